@@ -1,0 +1,41 @@
+// What the file and status services ask of the simulated print server
+// behind them, and the misbehaviour the reliability tests can switch on.
+#pragma once
+
+#include <string>
+
+namespace tq80 {
+
+// Faults the services inject. Set by flags at start-up and by the command
+// channel while running.
+struct FaultSettings
+{
+    int dropStatusEvery = 0;      // drop every n-th status reply (0: none)
+    bool dropAllStatus = false;   // answer no status request ("go silent")
+    int stallBeforeReplyMs = 0;   // wait this long before a fetch reply
+    int stallMidBodyMs = 0;       // send half the body, wait, send the rest
+    bool closeMidReply = false;   // send half the body, then close
+    bool refuseAll = false;       // answer every fetch with a refusing status
+    int oversizeBytes = 0;        // send this many bytes beyond what was asked for
+};
+
+class ServerModel
+{
+public:
+    virtual ~ServerModel() = default;
+
+    // The text of the status reply, from "%%BeginData" to "%%EndData"
+    // inclusive; the status service frames it.
+    [[nodiscard]] virtual std::string StatusText() = 0;
+
+    // A store request has written content to the file named serverPath
+    // (already under the root). The model acts on control files, the
+    // configuration file and so on.
+    virtual void OnStored(const std::string& serverPath, const std::string& content) = 0;
+
+    // Called before a fetch of serverPath is answered, so a generated file
+    // can be brought up to date first.
+    virtual void BeforeFetch(const std::string& serverPath) {}
+};
+
+} // namespace tq80

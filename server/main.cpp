@@ -1,0 +1,2 @@
+// tq80-sim: placeholder until the services land.
+int main() { return 0; }

@@ -1,0 +1,45 @@
+// Developer diagnostics: time-stamped lines that go nowhere unless the
+// KESTREL_LOG environment variable names a sink ("stderr", or a file path to
+// append to). The console never depends on the sink; logging never fails.
+#pragma once
+
+#include "app/Clock.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kestrel {
+
+class DiagnosticLog
+{
+public:
+    // sinkSpec: "" (discard), "stderr", or a file path. When omitted, taken
+    // from KESTREL_LOG.
+    explicit DiagnosticLog(const Clock& clock);
+    DiagnosticLog(const Clock& clock, std::string_view sinkSpec);
+    ~DiagnosticLog();
+    DiagnosticLog(const DiagnosticLog&) = delete;
+    DiagnosticLog& operator=(const DiagnosticLog&) = delete;
+
+    // "HH:MM:SS - " + text + "\r\n".
+    void LogLine(std::string_view text);
+    // Formats text with its one "%i" or "%d" replaced by value, then LogLine.
+    void LogFormat(std::string_view format, long value);
+    // The text unchanged, without time stamp, to the debugger channel (the
+    // same sink, here).
+    void DebugOutput(std::string_view text);
+
+    // The last line built (kept for tests; passwords are never logged).
+    [[nodiscard]] const std::string& LastLine() const { return mLast; }
+
+private:
+    void Emit(const std::string& line);
+
+    const Clock& mClock;
+    std::FILE* mSink = nullptr;
+    bool mOwnsSink = false;
+    std::string mLast;
+};
+
+} // namespace kestrel

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tq80 {
 
@@ -36,6 +38,10 @@ public:
     // Called before a fetch of serverPath is answered, so a generated file
     // can be brought up to date first.
     virtual void BeforeFetch(const std::string& serverPath) {}
+
+    // Opens the model's own listeners (raw print port, command channel) and
+    // returns (service, port) pairs for the start-up lines "<service>-port N".
+    virtual std::vector<std::pair<std::string, int>> Start() { return {}; }
 };
 
 } // namespace tq80

@@ -1,0 +1,39 @@
+// A small blocking client of the server's stream and status protocols, for
+// tests and benchmarks: it is the floor the console's own link is measured
+// against and an independent check of the server's side.
+#pragma once
+
+#include "link/Protocol.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kestrel::test {
+
+struct FetchResult
+{
+    bool connected = false;
+    proto::ReplyHeader header; // valid when gotHeader
+    bool gotHeader = false;
+    std::string body;          // everything after the 16-byte header
+};
+
+// Fetches path: sends the 80-byte header (length = capacity) and reads until
+// the server closes or timeoutMs passes without data.
+FetchResult Fetch(int port, const std::string& path, std::uint32_t capacity = 65280, int timeoutMs = 5000);
+
+// Stores content as path; true when the connection took every byte.
+bool Store(int port, const std::string& path, const std::string& content);
+
+// Sends one status request datagram and waits for one reply (nullopt on
+// time-out).
+std::optional<std::string> StatusExchange(int port, const std::string& name = "KESTREL", int timeoutMs = 2000);
+
+// Connects to a TCP port and sends bytes, then closes (for the raw print port).
+bool SendRaw(int port, const std::string& bytes);
+
+// Sends one line to the server's command channel and returns its answer line.
+std::string Command(int port, const std::string& line, int timeoutMs = 5000);
+
+} // namespace kestrel::test

@@ -62,22 +62,32 @@ public:
     // The text of entry i of section s, or nullptr for none. An entry beyond
     // its section (or a section without entries) yields [MessageMessages] 0.
     [[nodiscard]] const char* GetText(int section, int entry) const;
-    // Stores a copy of text (cut to 255 characters); false when refused.
+    // Stores a copy of text (cut to 255 characters); false when refused:
+    // section above 23, slot start(section) + entry at 512 or more, or a
+    // growth of the section that would pass 512 slots in all. Growing a
+    // section moves the slots of every later section up.
     bool Insert(int section, int entry, std::string_view text);
 
     // The section number of a name (compared without regard to case), or -1.
+    // The empty name of the unused sections 22 to 24 matches nothing.
     [[nodiscard]] static int SectionByName(std::string_view name);
     [[nodiscard]] static std::string_view SectionName(int section);
 
+    // The number of slots in use (the end of section 23).
+    [[nodiscard]] int UsedSlots() const { return mStart[kLastEntrySection + 1]; }
+
 private:
+    // One line without its line break; section is where entry lines go (-1: ignored).
+    void ParseLine(std::string_view line, int& section);
+
     bool mLoaded = false;
     mutable std::uint16_t mLastSection = 0; // diagnostics only
     mutable std::uint16_t mLastEntry = 0;
-    std::uint16_t mHighestSection = 0;
-    std::uint16_t mHighestSlot = 0;
+    std::uint16_t mHighestSection = 0;      // highest section holding an entry
+    std::uint16_t mHighestSlot = 0;         // highest slot in use
+    // Entry s is the first slot of section s; section s ends where s + 1 starts.
     std::array<std::uint16_t, kSectionCount> mStart{};
     std::array<std::unique_ptr<std::string>, kSlotCount> mSlots;
-    bool mAnyEntry = false;
 };
 
 // The application-wide lookup: the empty text when the catalog is not loaded

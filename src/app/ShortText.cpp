@@ -34,7 +34,8 @@ CShortText::CShortText(std::size_t capacity)
 void CShortText::Store(std::string_view text)
 {
     std::size_t n = std::min(text.size(), static_cast<std::size_t>(mCapacity) - 1);
-    std::memmove(mChars.data(), text.data(), n); // text may be our own characters
+    if (n > 0)
+        std::memmove(mChars.data(), text.data(), n); // text may be our own characters
     mChars[n] = '\0';
     mLength = static_cast<std::uint8_t>(n);
 }
@@ -75,7 +76,8 @@ void CShortText::Append(std::string_view text)
 {
     std::size_t room = static_cast<std::size_t>(mCapacity) - 1 - mLength;
     std::size_t n = std::min(text.size(), room);
-    std::memmove(mChars.data() + mLength, text.data(), n);
+    if (n > 0)
+        std::memmove(mChars.data() + mLength, text.data(), n);
     mLength = static_cast<std::uint8_t>(mLength + n);
     mChars[mLength] = '\0';
 }

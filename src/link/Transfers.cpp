@@ -1,0 +1,214 @@
+// The fetch and send transfers (see Transfers.h).
+#include "link/Transfers.h"
+
+#include "app/Clock.h"
+#include "app/MessageCatalog.h"
+#include "link/LinkContext.h"
+#include "link/Protocol.h"
+
+#include <cstring>
+#include <new>
+
+namespace kestrel {
+
+namespace {
+
+// The error text shown when a send times out: [ErrorMessages] 3.
+constexpr int kSendTimeOutEntry = 3;
+
+bool TimeLimitRanOut(const Clock& clock, std::uint32_t start, std::uint32_t limitMs)
+{
+    return limitMs != 0 && TickExpired(start, clock.TickCount(), limitMs);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CFetchTransfer
+
+CFetchTransfer::CFetchTransfer(CLinkContext& link, std::uint32_t bufferSize) : mLink(link)
+{
+    mLink.RegisterFetch(this);
+    mBuffer.reset(new (std::nothrow) unsigned char[bufferSize == 0 ? 1 : bufferSize]());
+    mCapacity = mBuffer ? bufferSize : 0;
+}
+
+CFetchTransfer::~CFetchTransfer()
+{
+    mLink.UnregisterFetch(this);
+    if (mBusy && !mDone) {
+        // The queue still points into this object: abandon it all.
+        mLink.Queue().Session_Delete_All();
+        mLink.ClearBusy();
+    }
+}
+
+void CFetchTransfer::Fetch(std::uint32_t timeLimitMs, std::string_view path)
+{
+    if (mBusy || !mLink.connected)
+        return;
+    mResult = khbReadSessionAllOK;
+    mDone = false;
+    mSpareWord = 0;
+    mReceivedCount = 0;
+    mSpareByte = 255;
+    mBusy = 1;
+
+    proto::RequestHeader h;
+    h.operation = proto::kOpFetchFile;
+    h.path = std::string(path);
+    h.length = mCapacity;
+    h.Encode(mHeader.data());
+    mRequestLength = static_cast<std::uint32_t>(proto::kRequestHeaderSize);
+
+    mRequest = SessionRequest{};
+    mRequest.state = kRequestQueued;
+    mRequest.kind = kSessionFetch;
+    mRequest.data = mHeader.data();
+    mRequest.requestLength = &mRequestLength;
+    mRequest.sendFlag = 1;
+    mRequest.replyBuffer = mBuffer.get();
+    mRequest.receivedCount = &mReceivedCount;
+    mRequest.capacity = &mCapacity;
+    mRequest.spareWord = &mSpareWord;
+    mRequest.spareByte = &mSpareByte;
+    mRequest.done = &mDone;
+    mRequest.result = &mResult;
+
+    mStartTime = mLink.GetClock().TickCount();
+    mTimeLimit = timeLimitMs;
+    if (mLink.Queue().QueueRequest(mRequest) != QueueResult::kQueued) {
+        // Never queued, so it can never complete: end it at once.
+        mResult = khbReadSessionQueueFull;
+        mDone = true;
+    }
+}
+
+void CFetchTransfer::Poll()
+{
+    if (!mBusy)
+        return;
+    if (mDone) {
+        // Every ended session clears busy, whatever its result, so that a
+        // failed fetch does not look in flight for ever.
+        mBusy = 0;
+        return;
+    }
+    if (TimeLimitRanOut(mLink.GetClock(), mStartTime, mTimeLimit)) {
+        mLink.Queue().Session_Delete_All();
+        mLink.ClearBusy();
+        mDone = true;
+        mBusy = 0;
+        mResult = khbReadSessionTimeOut;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CSendTransfer
+
+CSendTransfer::CSendTransfer(CLinkContext& link) : mLink(link)
+{
+    mLink.RegisterSend(this);
+}
+
+CSendTransfer::~CSendTransfer()
+{
+    mLink.UnregisterSend(this);
+    if (mBusy && !mDone) {
+        mLink.Queue().Session_Delete_All();
+        mLink.ClearBusy();
+    }
+    EndUiEffects();
+}
+
+void CSendTransfer::EndUiEffects()
+{
+    ITransferUi* ui = mLink.TransferUi();
+    if (mWaitWindow) {
+        if (ui)
+            ui->CloseWaitWindow(mWaitWindow);
+        mWaitWindow = nullptr;
+    }
+    if (mCursorShown) {
+        if (ui)
+            ui->SetWaitCursor(false);
+        mCursorShown = false;
+    }
+}
+
+void CSendTransfer::Send(bool withWaitCursor, std::string_view text, std::uint32_t timeLimitMs,
+                         std::string_view path)
+{
+    if (mBusy || !mLink.connected)
+        return;
+    ITransferUi* ui = mLink.TransferUi();
+    if (ui) {
+        if (withWaitCursor && !mCursorShown) {
+            ui->SetWaitCursor(true);
+            mCursorShown = true;
+        }
+        if (!mWaitWindow)
+            mWaitWindow = ui->ShowWaitWindow(kIdWaitSendingDialog);
+    }
+    mDone = false;
+    mSendError = khbReadSessionAllOK;
+    mBusy = 1;
+
+    // The text ends at its first zero byte; one zero byte travels after it.
+    std::size_t n = text.find('\0');
+    if (n == std::string_view::npos)
+        n = text.size();
+    const std::size_t header = proto::kRequestHeaderSize;
+    mBuffer.assign(header + n + 1, 0);
+    std::memcpy(mBuffer.data() + header, text.data(), n);
+    proto::RequestHeader h;
+    h.operation = proto::kOpStoreFile;
+    h.path = std::string(path);
+    h.length = static_cast<std::uint32_t>(n + 1);
+    h.Encode(mBuffer.data());
+    mTotalLength = static_cast<std::uint32_t>(header + n + 1);
+    mRequestLength = mTotalLength;
+
+    mRequest = SessionRequest{};
+    mRequest.state = kRequestQueued;
+    mRequest.kind = kSessionStore;
+    mRequest.data = mBuffer.data();
+    mRequest.requestLength = &mRequestLength;
+    mRequest.sendFlag = 1;
+    mRequest.done = &mDone;
+    mRequest.result = &mSendError;
+
+    mStartTime = mLink.GetClock().TickCount();
+    mTimeLimit = timeLimitMs;
+    if (mLink.Queue().QueueRequest(mRequest) != QueueResult::kQueued) {
+        mSendError = khbReadSessionQueueFull;
+        mDone = true;
+    }
+}
+
+void CSendTransfer::Poll()
+{
+    if (!mBusy)
+        return;
+    if (mDone) {
+        mBusy = 0;
+        EndUiEffects();
+        return;
+    }
+    if (TimeLimitRanOut(mLink.GetClock(), mStartTime, mTimeLimit)) {
+        EndUiEffects();
+        mLink.Queue().Session_Delete_All();
+        mLink.ClearBusy();
+        mDone = true;
+        mBusy = 0;
+        mSendError = khbReadSessionTimeOut;
+        // Last: the modal dialog runs a message loop, and nothing of this
+        // object is touched after it returns.
+        if (ITransferUi* ui = mLink.TransferUi()) {
+            const CMessageCatalog* catalog = mLink.Catalog();
+            ui->ShowError(catalog ? CatalogText(*catalog, kSecErrorMessages, kSendTimeOutEntry) : std::string());
+        }
+    }
+}
+
+} // namespace kestrel

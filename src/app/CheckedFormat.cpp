@@ -16,7 +16,14 @@ namespace {
 // for megabytes of padding.
 constexpr int kMaxField = 4096;
 
-enum class ConvClass { Signed, Unsigned, Char, String, Floating };
+enum class ConvClass
+{
+    Signed,
+    Unsigned,
+    Char,
+    String,
+    Floating
+};
 
 struct Piece
 {
@@ -29,7 +36,10 @@ struct Piece
     ConvClass cls = ConvClass::Signed;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads a run of digits at pos; false when it passes kMaxField.
 bool ReadNumber(std::string_view f, std::size_t& pos, int& value)
@@ -94,10 +104,14 @@ bool Split(std::string_view f, std::vector<Piece>& pieces)
             return false;
         p.conversion = f[pos++];
         switch (p.conversion) {
-        case 'd': case 'i':
+        case 'd':
+        case 'i':
             p.cls = ConvClass::Signed;
             break;
-        case 'u': case 'o': case 'x': case 'X':
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X':
             p.cls = ConvClass::Unsigned;
             break;
         case 'c':
@@ -106,7 +120,12 @@ bool Split(std::string_view f, std::vector<Piece>& pieces)
                 return false; // %lc and %ls would be wide characters
             p.cls = p.conversion == 'c' ? ConvClass::Char : ConvClass::String;
             break;
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
             if (!length.empty() && length != "l")
                 return false; // "%lf" is "%f"; the others have no meaning
             p.cls = ConvClass::Floating;
@@ -126,16 +145,19 @@ bool KindFits(ConvClass cls, FormatArg::Kind kind)
     using K = FormatArg::Kind;
     switch (cls) {
     case ConvClass::Signed:
-    case ConvClass::Unsigned: return kind == K::Int || kind == K::UInt;
-    case ConvClass::Char: return kind == K::Char || kind == K::Int;
-    case ConvClass::String: return kind == K::String;
-    case ConvClass::Floating: return kind == K::Double;
+    case ConvClass::Unsigned:
+        return kind == K::Int || kind == K::UInt;
+    case ConvClass::Char:
+        return kind == K::Char || kind == K::Int;
+    case ConvClass::String:
+        return kind == K::String;
+    case ConvClass::Floating:
+        return kind == K::Double;
     }
     return false;
 }
 
-template <typename KindAt>
-bool Matches(const std::vector<Piece>& pieces, std::size_t count, KindAt kindAt)
+template <typename KindAt> bool Matches(const std::vector<Piece>& pieces, std::size_t count, KindAt kindAt)
 {
     std::size_t next = 0;
     for (const Piece& p : pieces) {
@@ -160,8 +182,7 @@ std::string Spec(const Piece& p, std::string_view length)
     return spec;
 }
 
-template <typename T>
-void Append(std::string& out, const std::string& spec, T value)
+template <typename T> void Append(std::string& out, const std::string& spec, T value)
 {
     int n = std::snprintf(nullptr, 0, spec.c_str(), value);
     if (n <= 0)
@@ -193,7 +214,8 @@ std::string FormatChecked(std::string_view format, std::initializer_list<FormatA
 {
     std::vector<Piece> pieces;
     const FormatArg* argv = args.begin();
-    if (!Split(format, pieces) || !Matches(pieces, args.size(), [&](std::size_t i) { return argv[i].kind(); }))
+    if (!Split(format, pieces) ||
+        !Matches(pieces, args.size(), [&](std::size_t i) { return argv[i].kind(); }))
         return std::string(format);
 
     std::string out;
@@ -209,12 +231,10 @@ std::string FormatChecked(std::string_view format, std::initializer_list<FormatA
         case ConvClass::Signed:
             // The value is printed whole with the conversion's signedness,
             // whatever length modifier the text gave.
-            Append(out, Spec(p, "ll"),
-                   isSigned ? a.asInt() : static_cast<long long>(a.asUInt()));
+            Append(out, Spec(p, "ll"), isSigned ? a.asInt() : static_cast<long long>(a.asUInt()));
             break;
         case ConvClass::Unsigned:
-            Append(out, Spec(p, "ll"),
-                   isSigned ? static_cast<unsigned long long>(a.asInt()) : a.asUInt());
+            Append(out, Spec(p, "ll"), isSigned ? static_cast<unsigned long long>(a.asInt()) : a.asUInt());
             break;
         case ConvClass::Char: {
             char c = static_cast<char>(static_cast<unsigned char>(a.asInt()));

@@ -9,22 +9,54 @@ namespace kestrel {
 namespace {
 
 constexpr std::string_view kSectionNames[CMessageCatalog::kSectionCount] = {
-    "MessageMessages", "ErrorMessages", "CopierStatus", "JobDetails", "ReprintOptions",
-    "Files", "ErrorLog", "Swatchline", "Accounting", "Administration",
-    "Trays", "Chooser", "Tintwise", "Miscellaneous", "AppMessages",
-    "UserRights", "CopierTypes", "CopierPauseStatus", "CopierPaperStrings", "CopierPaperSizeStrings",
-    "CD_PaperSizes", "CD_TrayNames", "", "", "",
+    "MessageMessages",
+    "ErrorMessages",
+    "CopierStatus",
+    "JobDetails",
+    "ReprintOptions",
+    "Files",
+    "ErrorLog",
+    "Swatchline",
+    "Accounting",
+    "Administration",
+    "Trays",
+    "Chooser",
+    "Tintwise",
+    "Miscellaneous",
+    "AppMessages",
+    "UserRights",
+    "CopierTypes",
+    "CopierPauseStatus",
+    "CopierPaperStrings",
+    "CopierPaperSizeStrings",
+    "CD_PaperSizes",
+    "CD_TrayNames",
+    "",
+    "",
+    "",
 };
 
-constexpr std::size_t kMaxLine = 255;        // characters of a line that are read
+constexpr std::size_t kMaxLine = 255; // characters of a line that are read
 constexpr std::size_t kMaxSectionName = 63;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 // CR, LF and the old end-of-file mark 0x1A all end a line; a run of them is one break.
-bool IsLineBreak(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n' || c == '\x1a';
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
@@ -50,10 +82,18 @@ std::string Unescape(std::string_view raw)
         if (++i == raw.size())
             break; // a backslash at the very end is dropped
         switch (raw[i]) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        default: out += raw[i]; break; // "\\" is one backslash, "\c" is c
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        default:
+            out += raw[i];
+            break; // "\\" is one backslash, "\c" is c
         }
     }
     return out;

@@ -12,7 +12,8 @@
 namespace kestrel {
 
 // Section numbers, as the catalog file names them.
-enum CatalogSection : int {
+enum CatalogSection : int
+{
     kSecMessageMessages = 0,
     kSecErrorMessages = 1,
     kSecCopierStatus = 2,
@@ -40,8 +41,8 @@ enum CatalogSection : int {
 class CMessageCatalog
 {
 public:
-    static constexpr int kSectionCount = 25;      // 22 to 24 have empty names
-    static constexpr int kLastEntrySection = 23;  // only 0 to 23 hold entries
+    static constexpr int kSectionCount = 25;     // 22 to 24 have empty names
+    static constexpr int kLastEntrySection = 23; // only 0 to 23 hold entries
     static constexpr int kSlotCount = 514;
     static constexpr int kSlotLimit = 512;
     static constexpr std::size_t kMaxFileBytes = 32768; // a file this size or larger is refused
@@ -83,8 +84,8 @@ private:
     bool mLoaded = false;
     mutable std::uint16_t mLastSection = 0; // diagnostics only
     mutable std::uint16_t mLastEntry = 0;
-    std::uint16_t mHighestSection = 0;      // highest section holding an entry
-    std::uint16_t mHighestSlot = 0;         // highest slot in use
+    std::uint16_t mHighestSection = 0; // highest section holding an entry
+    std::uint16_t mHighestSlot = 0;    // highest slot in use
     // Entry s is the first slot of section s; section s ends where s + 1 starts.
     std::array<std::uint16_t, kSectionCount> mStart{};
     std::array<std::unique_ptr<std::string>, kSlotCount> mSlots;

@@ -22,7 +22,10 @@ constexpr BuiltInString kBuiltInStrings[] = {
 };
 static_assert(std::size(kBuiltInStrings) <= 200);
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 } // namespace
 

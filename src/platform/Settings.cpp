@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-#include <fcntl.h>
 #include <pwd.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +24,10 @@ namespace kestrel {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s)
 {
@@ -36,7 +38,10 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
@@ -58,7 +63,12 @@ std::string_view WithoutTrailingBackslash(std::string_view keyPath)
 // One line of an INI file, classified.
 struct IniLine
 {
-    enum Kind { Other, Section, Value } kind = Other;
+    enum Kind
+    {
+        Other,
+        Section,
+        Value
+    } kind = Other;
     std::string_view name;  // section name or value name
     std::string_view value; // value text
 };
@@ -93,7 +103,9 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path)
     std::vector<std::string> lines;
     if (path.empty())
         return lines;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(path.c_str(), &st) != 0)
         return (errno == ENOENT || errno == ENOTDIR) ? std::optional(lines) : std::nullopt;
     if (!S_ISREG(st.st_mode))
@@ -127,7 +139,10 @@ std::optional<std::string> FindValue(const std::vector<std::string>& lines, std:
     return found;
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // Writes content to path through a temporary file in the same folder, so a
 // reader sees the old file or the new one, never a part.
@@ -144,7 +159,9 @@ bool WriteAtomically(const std::string& path, const std::string& content)
     int fd = mkstemp(tmp.data()); // created 0600: the profile is the user's own
     if (fd < 0)
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(path.c_str(), &st) == 0)
         (void)fchmod(fd, st.st_mode & 07777);
     bool ok = true;
@@ -233,7 +250,10 @@ SettingsLocations CSettingsStore::LocateFromEnvironment()
     return Locate([](const char* name) { return std::getenv(name); }, InstallDataDir());
 }
 
-std::string CSettingsStore::InstallDataDir() { return KESTREL_INSTALL_DATADIR; }
+std::string CSettingsStore::InstallDataDir()
+{
+    return KESTREL_INSTALL_DATADIR;
+}
 
 CSettingsStore::CSettingsStore() : CSettingsStore(LocateFromEnvironment()) {}
 
@@ -257,7 +277,8 @@ std::optional<std::string> CSettingsStore::MachineValue(std::string_view name) c
     return MachineValueIn(mRoot, name);
 }
 
-std::optional<std::string> CSettingsStore::MachineValueIn(std::string_view keyPath, std::string_view name) const
+std::optional<std::string> CSettingsStore::MachineValueIn(std::string_view keyPath,
+                                                          std::string_view name) const
 {
     auto lines = ReadLines(mLocations.machineFile);
     if (!lines)
@@ -342,8 +363,8 @@ bool CSettingsStore::WriteProfileText(std::string_view section, std::string_view
 {
     if (mLocations.profileFile.empty())
         return false;
-    if (HasLineBreak(section) || section.find(']') != std::string_view::npos || HasLineBreak(name)
-        || HasLineBreak(value) || name.find('=') != std::string_view::npos)
+    if (HasLineBreak(section) || section.find(']') != std::string_view::npos || HasLineBreak(name) ||
+        HasLineBreak(value) || name.find('=') != std::string_view::npos)
         return false;
     name = Trim(name);
     if (name.empty() || name.front() == '[' || name.front() == ';' || name.front() == '#')

@@ -84,7 +84,8 @@ public:
     [[nodiscard]] std::optional<std::string> MachineValueIn(std::string_view keyPath,
                                                             std::string_view name) const;
     // Every value of a key, in file order (names as written).
-    [[nodiscard]] std::vector<std::pair<std::string, std::string>> MachineValues(std::string_view keyPath) const;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>>
+    MachineValues(std::string_view keyPath) const;
     // "ViewerPath" under the root, the folder of strings.txt, always ending
     // with "/"; nullopt when missing or empty.
     [[nodiscard]] std::optional<std::string> ViewerPath() const;

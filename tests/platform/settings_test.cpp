@@ -1,14 +1,12 @@
 // The settings store: machine.ini lookup, the registry root, the profile's
 // atomic in-place writes, and where the files are found.
-#include "platform/Settings.h"
-
 #include "app/MessageCatalog.h"
+#include "platform/Settings.h"
 #include "support/SimProcess.h"
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 
@@ -41,18 +39,17 @@ protected:
 
 TEST_F(SettingsFiles, MachineValuesByKeyPath)
 {
-    WriteFile(Machine(),
-              "; machine-wide values\r\n"
-              "[software\\quillon\\KESTREL VIEWER V1.0]\r\n"
-              "  viewerpath =  /opt/kv/share  \r\n"
-              "# ViewerPath = /commented/out\r\n"
-              "Other=a=b\r\n"
-              "[SOFTWARE\\Quillon\\Kestrel Viewer v1.0\\0]\n"
-              "Printer = Tq80 Raw\n"
-              "[SOFTWARE\\Quillon]\n"
-              "ViewerPath = /wrong/\n"
-              "[SOFTWARE\\Quillon\\Kestrel Viewer v1.0]\n"
-              "other = later\n");
+    WriteFile(Machine(), "; machine-wide values\r\n"
+                         "[software\\quillon\\KESTREL VIEWER V1.0]\r\n"
+                         "  viewerpath =  /opt/kv/share  \r\n"
+                         "# ViewerPath = /commented/out\r\n"
+                         "Other=a=b\r\n"
+                         "[SOFTWARE\\Quillon\\Kestrel Viewer v1.0\\0]\n"
+                         "Printer = Tq80 Raw\n"
+                         "[SOFTWARE\\Quillon]\n"
+                         "ViewerPath = /wrong/\n"
+                         "[SOFTWARE\\Quillon\\Kestrel Viewer v1.0]\n"
+                         "other = later\n");
     CSettingsStore st(Machine(), Profile());
     EXPECT_EQ(st.RegistryRoot(), "SOFTWARE\\Quillon\\Kestrel Viewer v1.0\\");
     EXPECT_EQ(st.MachineValue("ViewerPath"), "/opt/kv/share");
@@ -75,7 +72,11 @@ TEST_F(SettingsFiles, MachineValuesByKeyPath)
 
 TEST_F(SettingsFiles, ViewerPathForms)
 {
-    struct Case { const char* line; std::optional<std::string> expected; };
+    struct Case
+    {
+        const char* line;
+        std::optional<std::string> expected;
+    };
     const Case cases[] = {
         {"ViewerPath=/a/b/", "/a/b/"},
         {"ViewerPath=/a/b", "/a/b/"},
@@ -205,17 +206,25 @@ TEST(SettingsLocate, Resolution)
         std::string profile;
     };
     const Case cases[] = {
-        {"config dir wins", {{"KESTREL_CONFIG_DIR", root + "/cfg"}, {"XDG_CONFIG_DIRS", root + "/xdg2"}},
-         root + "/cfg/machine.ini", root + "/cfg/profile.ini"},
+        {"config dir wins",
+         {{"KESTREL_CONFIG_DIR", root + "/cfg"}, {"XDG_CONFIG_DIRS", root + "/xdg2"}},
+         root + "/cfg/machine.ini",
+         root + "/cfg/profile.ini"},
         {"first XDG folder holding the file",
          {{"XDG_CONFIG_DIRS", "rel:" + root + "/xdg1:" + root + "/xdg2"}, {"HOME", root + "/home"}},
-         root + "/xdg2/kestrel-viewer/machine.ini", root + "/home/.config/kestrel-viewer/profile.ini"},
-        {"installed fallback", {{"XDG_CONFIG_DIRS", root + "/xdg1"}, {"XDG_CONFIG_HOME", root + "/ch"}},
-         data + "/kestrel-viewer/machine.ini", root + "/ch/kestrel-viewer/profile.ini"},
+         root + "/xdg2/kestrel-viewer/machine.ini",
+         root + "/home/.config/kestrel-viewer/profile.ini"},
+        {"installed fallback",
+         {{"XDG_CONFIG_DIRS", root + "/xdg1"}, {"XDG_CONFIG_HOME", root + "/ch"}},
+         data + "/kestrel-viewer/machine.ini",
+         root + "/ch/kestrel-viewer/profile.ini"},
         {"empty config dir ignored, relative config home ignored",
-         {{"KESTREL_CONFIG_DIR", ""}, {"XDG_CONFIG_DIRS", root + "/xdg2"}, {"XDG_CONFIG_HOME", "rel"},
+         {{"KESTREL_CONFIG_DIR", ""},
+          {"XDG_CONFIG_DIRS", root + "/xdg2"},
+          {"XDG_CONFIG_HOME", "rel"},
           {"HOME", root + "/h"}},
-         root + "/xdg2/kestrel-viewer/machine.ini", root + "/h/.config/kestrel-viewer/profile.ini"},
+         root + "/xdg2/kestrel-viewer/machine.ini",
+         root + "/h/.config/kestrel-viewer/profile.ini"},
     };
     for (const auto& c : cases) {
         auto env = [&](const char* name) -> const char* {

@@ -2,9 +2,8 @@
 #include "app/MessageCatalog.h"
 #include "support/SimProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
@@ -44,16 +43,19 @@ const GrammarCase kGrammar[] = {
     {"line without = ignored", "[Files]\n1 a\n2 = b\n", kSecFiles, 1, std::nullopt},
     {"later entry replaces", "[Files]\n1 = a\n1 = b\n", kSecFiles, 1, "b"},
     {"CR line ends", "[Files]\r1 = a\r\r\n2 = b", kSecFiles, 2, "b"},
-    {"0x1A ends a line", "[Files]\x1a" "1 = a\x1a", kSecFiles, 1, "a"},
+    {"0x1A ends a line",
+     "[Files]\x1a"
+     "1 = a\x1a",
+     kSecFiles, 1, "a"},
     {"first line empty: nothing", "\n[Files]\n1 = a\n", kSecFiles, 1, std::nullopt},
     {"blank-only line ends catalog", "[Files]\n1 = a\n  \n2 = b\n", kSecFiles, 2, std::nullopt},
     {"gap inside section is none", "[Files]\n0 = a\n5 = b\n", kSecFiles, 3, std::nullopt},
     {"beyond section: MessageMessages 0", "[MessageMessages]\n0 = dflt\n[ErrorMessages]\n9 = e\n",
      kSecErrorMessages, 99, "dflt"},
-    {"section without entries: MessageMessages 0", "[MessageMessages]\n0 = dflt\n[Trays]\n1 = t\n",
-     kSecFiles, 0, "dflt"},
-    {"above highest section: MessageMessages 0", "[MessageMessages]\n0 = dflt\n[Files]\n1 = f\n",
-     kSecTrays, 0, "dflt"},
+    {"section without entries: MessageMessages 0", "[MessageMessages]\n0 = dflt\n[Trays]\n1 = t\n", kSecFiles,
+     0, "dflt"},
+    {"above highest section: MessageMessages 0", "[MessageMessages]\n0 = dflt\n[Files]\n1 = f\n", kSecTrays,
+     0, "dflt"},
     {"number too big refused", "[Files]\n65537 = a\n", kSecFiles, 1, std::nullopt},
 };
 
@@ -111,14 +113,14 @@ TEST(CatalogInsert, GrowthKeepsOtherSections)
 TEST(CatalogInsert, Limits)
 {
     CMessageCatalog cat;
-    EXPECT_FALSE(cat.Insert(24, 0, "x"));                   // sections above 23 hold nothing
+    EXPECT_FALSE(cat.Insert(24, 0, "x")); // sections above 23 hold nothing
     EXPECT_TRUE(cat.Insert(23, 0, "s23"));
-    EXPECT_FALSE(cat.Insert(kSecFiles, 511, "x"));          // start 1 + 511 = 512
-    EXPECT_TRUE(cat.Insert(kSecFiles, 509, "last"));        // Files takes slots 1..510, 23 slot 511
+    EXPECT_FALSE(cat.Insert(kSecFiles, 511, "x"));   // start 1 + 511 = 512
+    EXPECT_TRUE(cat.Insert(kSecFiles, 509, "last")); // Files takes slots 1..510, 23 slot 511
     EXPECT_EQ(cat.UsedSlots(), 512);
-    EXPECT_FALSE(cat.Insert(kSecTrays, 0, "x"));            // growth would pass 512 slots
+    EXPECT_FALSE(cat.Insert(kSecTrays, 0, "x")); // growth would pass 512 slots
     EXPECT_FALSE(cat.Insert(kSecMessageMessages, 1, "x"));
-    EXPECT_TRUE(cat.Insert(kSecFiles, 3, "in place"));      // no growth needed
+    EXPECT_TRUE(cat.Insert(kSecFiles, 3, "in place")); // no growth needed
     EXPECT_STREQ(cat.GetText(kSecFiles, 509), "last");
     EXPECT_STREQ(cat.GetText(kSecFiles, 3), "in place");
     EXPECT_STREQ(cat.GetText(23, 0), "s23");
@@ -177,10 +179,10 @@ TEST_F(CatalogFile, MissingOrEmptyNotLoaded)
 {
     CMessageCatalog cat;
     EXPECT_FALSE(cat.LoadFile(mDir.Path() + "/absent.txt"));
-    EXPECT_FALSE(cat.LoadFile(mDir.Path()));   // a folder
+    EXPECT_FALSE(cat.LoadFile(mDir.Path())); // a folder
     EXPECT_FALSE(cat.LoadFile(Write("")));
     EXPECT_FALSE(cat.Loaded());
-    EXPECT_TRUE(cat.LoadFile(Write("\n")));   // read, though it ends at once
+    EXPECT_TRUE(cat.LoadFile(Write("\n"))); // read, though it ends at once
     EXPECT_TRUE(cat.Loaded());
 }
 

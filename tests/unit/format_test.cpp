@@ -2,9 +2,8 @@
 // returns the format unchanged.
 #include "app/CheckedFormat.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace kestrel {
@@ -25,21 +24,50 @@ TEST(CheckedFormat, Table)
     const FormatCase cases[] = {
         {"plain", [](const char* f) { return FormatChecked(f, {}); }, "plain"},
         {"100%% sure", [](const char* f) { return FormatChecked(f, {}); }, "100% sure"},
-        {"%s/%s", [](const char* f) { return FormatChecked(f, {"a", std::string("b")}); }, "a/b"},
-        {"[%5s|%-5s|%.3s]", [&](const char* f) { return FormatChecked(f, {"ab", "cd", s7}); },
+        {"%s/%s",
+         [](const char* f) {
+             return FormatChecked(f, {"a", std::string("b")});
+         },
+         "a/b"},
+        {"[%5s|%-5s|%.3s]",
+         [&](const char* f) {
+             return FormatChecked(f, {"ab", "cd", s7});
+         },
          "[   ab|cd   |abc]"},
         {"%.2s", [&](const char* f) { return FormatChecked(f, {std::string_view(s7).substr(1, 4)}); }, "bc"},
-        {"%d %i %u", [](const char* f) { return FormatChecked(f, {-5, 7, 9u}); }, "-5 7 9"},
-        {"%05d|%-4d|%+d|% d", [](const char* f) { return FormatChecked(f, {42, 42, 42, 42}); },
+        {"%d %i %u",
+         [](const char* f) {
+             return FormatChecked(f, {-5, 7, 9u});
+         },
+         "-5 7 9"},
+        {"%05d|%-4d|%+d|% d",
+         [](const char* f) {
+             return FormatChecked(f, {42, 42, 42, 42});
+         },
          "00042|42  |+42| 42"},
         {"%.3d", [](const char* f) { return FormatChecked(f, {7}); }, "007"},
-        {"%ld %lld %hd %zu", [](const char* f) { return FormatChecked(f, {5, -6, 7, 8}); }, "5 -6 7 8"},
+        {"%ld %lld %hd %zu",
+         [](const char* f) {
+             return FormatChecked(f, {5, -6, 7, 8});
+         },
+         "5 -6 7 8"},
         {"%08u", [](const char* f) { return FormatChecked(f, {1234u}); }, "00001234"},
-        {"%x %X %#o", [](const char* f) { return FormatChecked(f, {255, 255u, 8}); }, "ff FF 010"},
+        {"%x %X %#o",
+         [](const char* f) {
+             return FormatChecked(f, {255, 255u, 8});
+         },
+         "ff FF 010"},
         {"%u", [](const char* f) { return FormatChecked(f, {-1}); }, "18446744073709551615"},
         {"%d", [](const char* f) { return FormatChecked(f, {5000000000LL}); }, "5000000000"},
-        {"%c%c|%3c", [](const char* f) { return FormatChecked(f, {'o', 107, 'x'}); }, "ok|  x"},
-        {"%.2f %e %g", [](const char* f) { return FormatChecked(f, {3.14159, 1500.0, 0.5}); },
+        {"%c%c|%3c",
+         [](const char* f) {
+             return FormatChecked(f, {'o', 107, 'x'});
+         },
+         "ok|  x"},
+        {"%.2f %e %g",
+         [](const char* f) {
+             return FormatChecked(f, {3.14159, 1500.0, 0.5});
+         },
          "3.14 1.500000e+03 0.5"},
         {"%lf", [](const char* f) { return FormatChecked(f, {2.5}); }, "2.500000"},
         {"%8.3f|", [](const char* f) { return FormatChecked(f, {-1.0}); }, "  -1.000|"},
@@ -50,12 +78,24 @@ TEST(CheckedFormat, Table)
         {"%f", [](const char* f) { return FormatChecked(f, {2}); }, "="},
         {"%d", [](const char* f) { return FormatChecked(f, {'c'}); }, "="},
         {"%s %s", [](const char* f) { return FormatChecked(f, {"one"}); }, "="},
-        {"%s", [](const char* f) { return FormatChecked(f, {"one", "two"}); }, "="},
+        {"%s",
+         [](const char* f) {
+             return FormatChecked(f, {"one", "two"});
+         },
+         "="},
         {"no conversion", [](const char* f) { return FormatChecked(f, {1}); }, "="},
         {"%n", [](const char* f) { return FormatChecked(f, {1}); }, "="},
         {"%p", [](const char* f) { return FormatChecked(f, {1}); }, "="},
-        {"%*d", [](const char* f) { return FormatChecked(f, {3, 4}); }, "="},
-        {"%.*s", [](const char* f) { return FormatChecked(f, {3, "abc"}); }, "="},
+        {"%*d",
+         [](const char* f) {
+             return FormatChecked(f, {3, 4});
+         },
+         "="},
+        {"%.*s",
+         [](const char* f) {
+             return FormatChecked(f, {3, "abc"});
+         },
+         "="},
         {"%ls", [](const char* f) { return FormatChecked(f, {"abc"}); }, "="},
         {"%Lf", [](const char* f) { return FormatChecked(f, {1.0}); }, "="},
         {"%jd", [](const char* f) { return FormatChecked(f, {1}); }, "="},

@@ -2,7 +2,6 @@
 #include "app/ShortText.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace kestrel {
@@ -51,11 +50,21 @@ TEST(ShortText, CutToCapacity)
 
 TEST(ShortText, Numbers)
 {
-    struct Case { const char* text; std::int32_t value; };
+    struct Case
+    {
+        const char* text;
+        std::int32_t value;
+    };
     const Case cases[] = {
-        {"42", 42},        {"  -17xyz", -17}, {"+8", 8},          {"", 0},
-        {"abc", 0},        {"\t12 34", 12},   {"2147483647", 2147483647},
-        {"2147483648", 2147483647},           {"-2147483648", INT32_MIN},
+        {"42", 42},
+        {"  -17xyz", -17},
+        {"+8", 8},
+        {"", 0},
+        {"abc", 0},
+        {"\t12 34", 12},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483648", INT32_MIN},
         {"-99999999999", INT32_MIN},
     };
     for (const auto& c : cases)
@@ -71,7 +80,12 @@ TEST(ShortText, Numbers)
 
 TEST(ShortText, Compare)
 {
-    struct Case { const char* a; const char* b; int expected; };
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int expected;
+    };
     const Case cases[] = {
         {"z", "aa", -1}, {"aa", "z", 1}, {"abc", "abc", 0}, {"abd", "abc", 1},
         {"", "a", -1},   {"", "", 0},    {"\xff", "a", 1},
@@ -83,16 +97,21 @@ TEST(ShortText, Compare)
 TEST(ShortText, Find)
 {
     const std::string data = "%%BeginData rest %%BeginData";
-    struct Case { const char* pattern; std::size_t start; std::size_t expected; };
+    struct Case
+    {
+        const char* pattern;
+        std::size_t start;
+        std::size_t expected;
+    };
     const Case cases[] = {
-        {"%%BeginData", 0, 0},   // start 0 is always "not found"
-        {"%%BeginData", 1, 17},  // the occurrence at 0 is not seen from 1
+        {"%%BeginData", 0, 0},  // start 0 is always "not found"
+        {"%%BeginData", 1, 17}, // the occurrence at 0 is not seen from 1
         {"%%BeginData", 17, 17},
         {"%%BeginData", 18, 0},
         {"rest", 1, 12},
         {"absent", 1, 0},
-        {"a", 27, 27},           // the very last character
-        {"a", 28, 0},            // start past the data
+        {"a", 27, 27}, // the very last character
+        {"a", 28, 0},  // start past the data
     };
     for (const auto& c : cases)
         EXPECT_EQ(CShortText::Find(Make(c.pattern), data.data(), data.size(), c.start), c.expected)

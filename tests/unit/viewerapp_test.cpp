@@ -1,0 +1,459 @@
+// The application object against a recording shell, in-memory settings and a
+// hand-driven clock: start-up order and failures, the tick gate, the
+// once-a-second rule, the minimised rule, the idle fallback, the busy count,
+// the title rule.
+#include "app/CatalogEntries.h"
+#include "app/Clock.h"
+#include "app/ViewerApp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+namespace {
+
+// Registry and profile values held in maps; the catalog comes from a real file.
+class MemorySettings final : public IAppSettings
+{
+public:
+    bool SetRegistryRoot(std::string_view root) override
+    {
+        if (root.size() > 63)
+            return false;
+        roots.emplace_back(root);
+        return true;
+    }
+    [[nodiscard]] std::string RegistryRoot() const override { return roots.empty() ? "" : roots.back(); }
+    [[nodiscard]] std::optional<std::string> MachineValue(std::string_view name) const override
+    {
+        const auto it = machine.find(std::string(name));
+        if (it == machine.end())
+            return std::nullopt;
+        return it->second;
+    }
+    [[nodiscard]] bool LoadCatalog(CMessageCatalog& catalog) const override
+    {
+        return !catalogPath.empty() && catalog.LoadFile(catalogPath);
+    }
+    void SetProfileKey(std::string_view key) override { profileKey = key; }
+    [[nodiscard]] std::string ProfileText(std::string_view section, std::string_view name) const override
+    {
+        const auto it = profile.find(std::string(section) + "/" + std::string(name));
+        return it == profile.end() ? std::string() : it->second;
+    }
+    [[nodiscard]] int ProfileInt(std::string_view section, std::string_view name) const override
+    {
+        const std::string text = ProfileText(section, name);
+        return text.empty() ? 0 : std::stoi(text);
+    }
+
+    std::string catalogPath = KESTREL_CATALOG_PATH;
+    std::vector<std::string> roots;
+    std::map<std::string, std::string> machine;
+    std::map<std::string, std::string> profile;
+    std::string profileKey;
+};
+
+// Records every call in order; the hooks can be given extra work.
+class RecordingShell final : public IShell
+{
+public:
+    void ShowMessage(std::string_view text) override
+    {
+        messages.emplace_back(text);
+        events.push_back("message");
+    }
+    void SetWaitCursor(bool on) override { events.push_back(on ? "cursor on" : "cursor off"); }
+    void CreateProgressWindow() override { events.push_back("progress create"); }
+    void ShowProgressLine(std::string_view text) override
+    {
+        progressLines.emplace_back(text);
+        events.push_back("progress line");
+    }
+    void DestroyProgressWindow() override { events.push_back("progress destroy"); }
+    bool CreateFrame() override
+    {
+        events.push_back("frame");
+        return frameCreates;
+    }
+    [[nodiscard]] bool IsFrameMinimised() const override { return minimised; }
+    bool StartTimer() override
+    {
+        events.push_back("timer");
+        return timerStarts;
+    }
+    [[nodiscard]] std::optional<int> ActiveSheetPage() const override { return page; }
+    void ReconnectLastServer(const LastChosenServer& server) override
+    {
+        reconnected = server;
+        events.push_back("reconnect");
+    }
+    void OnceASecond(int activePage, bool isMinimised) override
+    {
+        seconds.push_back({activePage, isMinimised});
+        if (onSecond)
+            onSecond();
+    }
+    void RunFrameStep() override
+    {
+        ++frameSteps;
+        if (onFrameStep)
+            onFrameStep();
+    }
+
+    bool frameCreates = true;
+    bool timerStarts = true;
+    bool minimised = false;
+    std::optional<int> page = kPageCopierStatus;
+    std::vector<std::string> events;
+    std::vector<std::string> messages;
+    std::vector<std::string> progressLines;
+    std::optional<LastChosenServer> reconnected;
+    std::vector<std::pair<int, bool>> seconds;
+    int frameSteps = 0;
+    std::function<void()> onFrameStep;
+    std::function<void()> onSecond;
+};
+
+class ViewerAppTest : public ::testing::Test
+{
+protected:
+    ManualClock clock{5000};
+    MemorySettings settings;
+    RecordingShell shell;
+    CViewerApp app{clock, settings, shell};
+
+    void Start() { ASSERT_TRUE(app.StartUp()); }
+};
+
+TEST_F(ViewerAppTest, StartUpRunsInItsOrderAndOpensTheGate)
+{
+    EXPECT_FALSE(app.TickGate()); // no tick before start-up
+    Start();
+    const std::vector<std::string> expected = {
+        "cursor on",     "progress create", "progress line", "progress line", "progress line", "frame",
+        "progress line", "reconnect",       "timer",         "cursor off",    "progress destroy"};
+    EXPECT_EQ(shell.events, expected);
+    EXPECT_EQ(shell.progressLines,
+              (std::vector<std::string>{app.Text(kAppMsgProgressStart), app.Text(kAppMsgProgressNetwork),
+                                        app.Text(kAppMsgProgressObjects), app.Text(kAppMsgProgressReconnect)}));
+    EXPECT_FALSE(shell.progressLines[0].empty());
+    // ViewerPath is read under the built-in root, then the catalog's root takes over.
+    ASSERT_EQ(settings.roots.size(), 2U);
+    EXPECT_EQ(settings.roots[0], "SOFTWARE\\Quillon\\Kestrel Viewer v1.0\\");
+    EXPECT_EQ(settings.roots[1], app.Text(kMiscRegistryRoot));
+    EXPECT_EQ(settings.profileKey, app.Text(kMiscProfileKey));
+    EXPECT_EQ(app.PrinterDriverName(), app.Text(kMiscDriverName));
+    EXPECT_TRUE(app.TickGate());
+    EXPECT_FALSE(app.TimerFailed());
+    EXPECT_EQ(app.LastRefreshTick(), 5000U);
+    EXPECT_TRUE(shell.messages.empty());
+}
+
+TEST_F(ViewerAppTest, MissingCatalogShowsTheMessageAndEndsStartUp)
+{
+    settings.catalogPath = "/nonexistent/strings.txt";
+    EXPECT_FALSE(app.StartUp());
+    EXPECT_EQ(shell.messages, std::vector<std::string>{"Error: Unable to load the message text."});
+    const std::vector<std::string> expected = {"cursor on", "cursor off", "message"};
+    EXPECT_EQ(shell.events, expected);
+    EXPECT_FALSE(app.TickGate());
+}
+
+TEST_F(ViewerAppTest, FrameThatCannotBeCreatedEndsStartUp)
+{
+    shell.frameCreates = false;
+    EXPECT_FALSE(app.StartUp());
+    EXPECT_EQ(shell.events.back(), "cursor off");
+    EXPECT_EQ(std::count(shell.events.begin(), shell.events.end(), "progress destroy"), 1);
+    EXPECT_EQ(std::count(shell.events.begin(), shell.events.end(), "timer"), 0);
+}
+
+TEST_F(ViewerAppTest, TimerFailureShowsTheMessageAndIdleDrivesTheTick)
+{
+    shell.timerStarts = false;
+    Start();
+    EXPECT_TRUE(app.TimerFailed());
+    ASSERT_EQ(shell.messages.size(), 1U);
+    EXPECT_EQ(shell.messages[0], app.Text(kAppMsgTimerFailed));
+    EXPECT_FALSE(shell.messages[0].empty());
+
+    EXPECT_EQ(app.Idle(0), 0);
+    EXPECT_EQ(app.Idle(1), 0);
+    EXPECT_EQ(shell.frameSteps, 2);
+}
+
+TEST_F(ViewerAppTest, IdleDoesNotTickWhileTheTimerRuns)
+{
+    Start();
+    EXPECT_EQ(app.Idle(0), 0);
+    EXPECT_EQ(shell.frameSteps, 0);
+}
+
+TEST_F(ViewerAppTest, ProfileGivesTheLastServerAndTheBeepSwitch)
+{
+    struct Case
+    {
+        const char* beep; // nullptr: absent
+        int expected;
+    };
+    for (const Case c : {Case{nullptr, 0}, Case{"0", 0}, Case{"1", 1}}) {
+        MemorySettings s;
+        if (c.beep)
+            s.profile["Configuration/beep"] = c.beep;
+        s.profile["LastChosenOV/name"] = "Tq80 Hall";
+        s.profile["LastChosenOV/port"] = "\\\\tq80\\ORVELLIAN";
+        s.profile["LastChosenOV/driver"] = "Tq80 Colour Server";
+        RecordingShell sh;
+        CViewerApp a(clock, s, sh);
+        ASSERT_TRUE(a.StartUp());
+        EXPECT_EQ(a.beepOnError, c.expected) << (c.beep ? c.beep : "absent");
+        ASSERT_TRUE(sh.reconnected.has_value());
+        EXPECT_EQ(sh.reconnected->name, "Tq80 Hall");
+        EXPECT_EQ(sh.reconnected->port, "\\\\tq80\\ORVELLIAN");
+        EXPECT_EQ(sh.reconnected->driver, "Tq80 Colour Server");
+    }
+}
+
+TEST_F(ViewerAppTest, NoRememberedServerReconnectsToNothing)
+{
+    Start();
+    ASSERT_TRUE(shell.reconnected.has_value());
+    EXPECT_TRUE(shell.reconnected->name.empty());
+    EXPECT_FALSE(app.IsConnected());
+}
+
+TEST_F(ViewerAppTest, MachinePortsReachThePump)
+{
+    struct Case
+    {
+        std::map<std::string, std::string> values;
+        std::uint16_t stream;
+        std::uint16_t status;
+    };
+    const std::vector<Case> cases = {
+        {{}, 1200, 1199},
+        {{{"StreamPort", "41200"}, {"StatusPort", "41199"}}, 41200, 41199},
+        {{{"StatusPort", "5000"}}, 1200, 5000},
+        {{{"StreamPort", "70000"}, {"StatusPort", "12x"}}, 1200, 1199},
+    };
+    for (const Case& c : cases) {
+        MemorySettings s;
+        s.machine = c.values;
+        RecordingShell sh;
+        CViewerApp a(clock, s, sh);
+        ASSERT_TRUE(a.StartUp());
+        EXPECT_EQ(a.Link().Pump().StreamPort(), c.stream);
+        EXPECT_EQ(a.Link().Pump().StatusPort(), c.status);
+    }
+}
+
+TEST_F(ViewerAppTest, NestedTickReturnsAtOnce)
+{
+    Start();
+    int nestedSteps = -1;
+    shell.onFrameStep = [&] {
+        // A modal dialog opened inside a tick lets timer events through.
+        const int before = shell.frameSteps;
+        app.Tick();
+        nestedSteps = shell.frameSteps - before;
+        EXPECT_FALSE(app.TickGate());
+    };
+    app.Tick();
+    EXPECT_EQ(shell.frameSteps, 1);
+    EXPECT_EQ(nestedSteps, 0);
+    EXPECT_TRUE(app.TickGate());
+}
+
+TEST_F(ViewerAppTest, NestedTickInsideTheOnceASecondStepReturnsAtOnce)
+{
+    Start();
+    clock.AdvanceSecond();
+    shell.onSecond = [&] { app.Tick(); };
+    app.Tick();
+    EXPECT_EQ(shell.seconds.size(), 1U);
+    EXPECT_EQ(shell.frameSteps, 1);
+}
+
+TEST_F(ViewerAppTest, OnceASecondStepFollowsTheTickCount)
+{
+    Start(); // lastRefreshTick = 5000
+    struct Step
+    {
+        std::uint32_t setTick;
+        bool runs;
+    };
+    const std::vector<Step> steps = {
+        {5999, false},  // 999 ms
+        {6000, true},   // 1000 ms
+        {6001, false},
+        {6999, false},
+        {7000, true},
+        {100, true},    // the count went backwards (wrap-around)
+        {1099, false},
+        {1100, true},
+        {0xFFFFFFF0U, true},
+        {0xFFFFFFFFU, false},
+        {0x10, true},   // wrapped past zero: backwards again
+    };
+    std::size_t expectedSeconds = 0;
+    for (const Step& s : steps) {
+        clock.SetTickCount(s.setTick);
+        app.Tick();
+        if (s.runs) {
+            ++expectedSeconds;
+            EXPECT_EQ(app.LastRefreshTick(), s.setTick);
+        }
+        EXPECT_EQ(shell.seconds.size(), expectedSeconds) << "tick " << s.setTick;
+        EXPECT_EQ(app.NowTick(), s.setTick);
+    }
+    EXPECT_EQ(shell.frameSteps, static_cast<int>(steps.size()));
+}
+
+TEST_F(ViewerAppTest, OnceASecondStepIsSkippedWithoutASheet)
+{
+    shell.page.reset();
+    Start();
+    clock.AdvanceSecond();
+    app.Tick();
+    EXPECT_TRUE(shell.seconds.empty());
+    EXPECT_EQ(app.LastRefreshTick(), clock.TickCount()); // the step still counted
+    EXPECT_EQ(shell.frameSteps, 1);
+    EXPECT_FALSE(app.ActiveSheetPage().has_value());
+}
+
+TEST_F(ViewerAppTest, MinimisedFrameDoesNoNetworkWork)
+{
+    Start();
+    bool done = false;
+    DatagramOp op;
+    op.kind = kDatagramReceive;
+    unsigned char buffer[64];
+    std::uint32_t length = sizeof buffer;
+    op.receiveBuffer = buffer;
+    op.receiveLength = &length;
+    op.done = &done;
+    ASSERT_EQ(app.Link().Queue().QueueDatagram(op), QueueResult::kQueued);
+
+    shell.minimised = true;
+    shell.page = kPageJobList;
+    for (int i = 0; i < 3; ++i) {
+        clock.AdvanceSecond();
+        app.Tick();
+    }
+    // Only the once-a-second step ran, told that the frame is minimised.
+    EXPECT_EQ(shell.seconds, (std::vector<std::pair<int, bool>>(3, {kPageJobList, true})));
+    EXPECT_EQ(shell.frameSteps, 0);
+    EXPECT_EQ(app.Link().Queue().DatagramInbox().Size(), 1U); // the session queue did not step
+    EXPECT_TRUE(app.TickGate());
+
+    shell.minimised = false;
+    app.Tick();
+    EXPECT_EQ(shell.frameSteps, 1);
+    EXPECT_EQ(app.Link().Queue().DatagramInbox().Size(), 0U);
+    app.Link().Queue().Session_Delete_All();
+}
+
+TEST_F(ViewerAppTest, BusyCountNeverGoesBelowZero)
+{
+    Start();
+    EXPECT_FALSE(app.IsBusy());
+    EXPECT_EQ(app.LowerBusy(), 0);
+    EXPECT_FALSE(app.RaiseBusy()); // now 1
+    EXPECT_TRUE(app.IsBusy());
+    EXPECT_TRUE(app.RaiseBusy()); // now 2
+    EXPECT_EQ(app.BusyCount(), 2);
+    EXPECT_EQ(app.LowerBusy(), 1);
+    EXPECT_EQ(app.LowerBusy(), 0);
+    EXPECT_EQ(app.LowerBusy(), 0);
+    EXPECT_FALSE(app.IsBusy());
+}
+
+TEST_F(ViewerAppTest, FrameTitleRule)
+{
+    Start();
+    const std::string title = app.Text(kMiscTitle);
+    const std::string notAnswering = app.Text(kMiscNotAnswering);
+    const std::string ten(10, ' ');
+    struct Case
+    {
+        std::string name;
+        std::string port;
+        std::int32_t level;
+        bool answering;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"", "", kAccessUser, false, title + "    " + notAnswering},
+        {"", "", kAccessAdministrator, false, title + "    " + notAnswering},
+        {"", "\\\\tq80\\Q", kAccessUser, false, title + "    " + notAnswering},
+        {"Hall", "Hall", kAccessUser, true, "Hall" + ten},
+        {"Hall", "\\\\tq80\\Q", kAccessAdministrator, true,
+         "Hall   \\\\tq80\\Q" + ten + app.Text(kRightsAdministratorName)},
+        {"Hall", "", kAccessOperator, true, "Hall" + ten + app.Text(kRightsOperatorName)},
+        {"Hall", "", kAccessOperator, false, "Hall" + ten + app.Text(kRightsOperatorName) + "    " + notAnswering},
+        {"", "", kAccessUser, true, ""},
+    };
+    for (const Case& c : cases) {
+        app.Link().Pump().SetServerName(c.name);
+        app.Link().Pump().SetServerPort(c.port);
+        app.accessLevel = c.level;
+        app.Link().serverAnswering = c.answering;
+        EXPECT_EQ(app.FrameTitle(), c.expected) << c.name << "|" << c.port << "|" << c.level;
+    }
+    EXPECT_EQ(app.Text(kRightsOperatorName), "Operator");
+}
+
+TEST_F(ViewerAppTest, ConstructionDefaults)
+{
+    EXPECT_EQ(app.accessLevel, -1);
+    EXPECT_EQ(app.beepOnError, 0);
+    EXPECT_FALSE(app.ServerAnswering());
+    int on = 0;
+    for (const std::int32_t flag : app.accounting.include)
+        on += flag != 0;
+    EXPECT_EQ(on, 18);
+    for (const std::size_t off : {0U, 1U, 2U, 8U, 10U})
+        EXPECT_EQ(app.accounting.include[off], 0) << off;
+    EXPECT_EQ(app.accounting.recordDelimiter, 0);
+    EXPECT_EQ(app.accounting.fieldDelimiter, 0);
+    EXPECT_EQ(app.accounting.fileType, 0);
+    EXPECT_TRUE(app.OsVersionKnown());
+    EXPECT_EQ(app.GetOsVersion().platform, kPlatformPosix);
+}
+
+TEST(ViewerAppOsVersion, KernelReleaseNumbers)
+{
+    struct Case
+    {
+        const char* release;
+        int major, minor, build;
+    };
+    for (const Case c : {Case{"6.1.0-13-amd64", 6, 1, 0}, Case{"5.15.153.1-microsoft-standard", 5, 15, 153},
+                         Case{"4.19", 4, 19, 0}, Case{"", 0, 0, 0}, Case{"x1.2", 0, 0, 0}}) {
+        const OsVersion v = CViewerApp::ParseRelease(c.release);
+        EXPECT_EQ(v.platform, kPlatformPosix);
+        EXPECT_EQ(v.major, c.major) << c.release;
+        EXPECT_EQ(v.minor, c.minor) << c.release;
+        EXPECT_EQ(v.build, c.build) << c.release;
+    }
+}
+
+TEST_F(ViewerAppTest, ShutDownAbandonsSessionsAndStopsTheTick)
+{
+    Start();
+    EXPECT_EQ(app.ShutDown(), 1);
+    EXPECT_FALSE(app.Catalog().Loaded());
+    EXPECT_EQ(app.Link().Catalog(), nullptr);
+    app.Tick();
+    EXPECT_EQ(shell.frameSteps, 0);
+}
+
+} // namespace
+} // namespace kestrel

@@ -1,2 +1,143 @@
-// kestrel-viewer: placeholder until the application shell lands.
-int main() { return 0; }
+// kestrel-viewer: wires the settings store, the application object and the
+// Qt shell together and runs the console.
+//
+//   kestrel-viewer [--screenshot FILE]
+//
+// --screenshot runs the console for about 1.5 seconds after start-up, saves
+// a picture of the main window as PNG to FILE and ends (status 0). When
+// start-up fails the message it showed is saved instead and the status is 1.
+#include "admin/DialogPrompts.h"
+#include "admin/ErrorDialog.h"
+#include "admin/MessageDialog.h"
+#include "app/Clock.h"
+#include "app/ViewerApp.h"
+#include "frame/MainFrame.h"
+#include "frame/QtShell.h"
+#include "frame/StoreSettings.h"
+#include "platform/Prompts.h"
+#include "platform/Settings.h"
+
+#include <cstdio>
+#include <optional>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+namespace {
+
+using namespace kestrel;
+
+constexpr int kScreenshotDelayMs = 1500;
+constexpr int kScreenshotMessageMs = 300;
+
+// In screenshot mode nothing may wait for a user: each message is shown for
+// a moment, pictured and closed; a question is answered with Cancel.
+class ScreenshotPrompts final : public Prompts
+{
+public:
+    void ShowMessage(std::string_view text) override
+    {
+        CMessageDialog dialog(text);
+        Picture(dialog);
+    }
+    int ShowError(std::string_view text) override
+    {
+        CErrorDialog dialog(text);
+        Picture(dialog);
+        return kAnswerCancel;
+    }
+    [[nodiscard]] std::optional<std::string> ChooseSaveFile(const SaveFileChoice&) override { return std::nullopt; }
+
+    // The last message or error dialog shown, as it looked.
+    [[nodiscard]] const QImage& LastPicture() const { return mLast; }
+
+private:
+    void Picture(QDialog& dialog)
+    {
+        dialog.setModal(false);
+        dialog.show();
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < kScreenshotMessageMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        mLast = dialog.grab().toImage();
+        dialog.close();
+    }
+
+    QImage mLast;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kestrel-viewer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrel-viewer"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Kestrel Viewer v1.0, the console of the Tq80 colour print server"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"), QStringLiteral("Run briefly, save the main window as PNG to <file>, and end."),
+        QStringLiteral("file"));
+    parser.addOption(screenshotOption);
+    parser.process(qapp);
+    const bool screenshot = parser.isSet(screenshotOption);
+    const QString screenshotFile = parser.value(screenshotOption);
+
+    SystemClock clock;
+    CSettingsStore store;
+    CStoreSettings settings(store);
+    CDialogPrompts dialogPrompts;
+    ScreenshotPrompts screenshotPrompts;
+    Prompts& prompts = screenshot ? static_cast<Prompts&>(screenshotPrompts) : dialogPrompts;
+
+    CQtShell shell(prompts);
+    CViewerApp app(clock, settings, shell);
+    if (!app.OsVersionKnown()) {
+        std::fprintf(stderr, "kestrel-viewer: the operating system version cannot be read\n");
+        return 1;
+    }
+    shell.Attach(app);
+
+    if (!app.StartUp()) {
+        if (screenshot && !screenshotPrompts.LastPicture().isNull())
+            screenshotPrompts.LastPicture().save(screenshotFile, "PNG");
+        shell.DestroyFrame();
+        app.ShutDown();
+        return 1;
+    }
+    dialogPrompts.SetParent(shell.Frame());
+
+    // Without the timer the console advances once for each burst of events:
+    // the tick runs whenever the event loop is about to wait.
+    if (app.TimerFailed()) {
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &qapp,
+                         [&app] { app.Idle(0); });
+    }
+
+    int screenshotStatus = 0;
+    if (screenshot) {
+        QTimer::singleShot(kScreenshotDelayMs, &qapp, [&] {
+            const QImage picture = shell.Frame()->grab().toImage();
+            if (!picture.save(screenshotFile, "PNG")) {
+                std::fprintf(stderr, "kestrel-viewer: cannot write %s\n", qPrintable(screenshotFile));
+                screenshotStatus = 2;
+            }
+            QCoreApplication::exit(screenshotStatus);
+        });
+    }
+
+    const int status = qapp.exec();
+    shell.DestroyFrame();
+    app.ShutDown();
+    return status;
+}

@@ -1,0 +1,38 @@
+#include "admin/DialogPrompts.h"
+
+#include "admin/ErrorDialog.h"
+#include "admin/MessageDialog.h"
+#include "views/DialogUnits.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+namespace kestrel {
+
+void CDialogPrompts::ShowMessage(std::string_view text)
+{
+    CMessageDialog dialog(text, mParent);
+    dialog.exec();
+}
+
+int CDialogPrompts::ShowError(std::string_view text)
+{
+    CErrorDialog dialog(text, mParent);
+    return dialog.exec() == QDialog::Accepted ? kAnswerOk : kAnswerCancel;
+}
+
+std::optional<std::string> CDialogPrompts::ChooseSaveFile(const SaveFileChoice& choice)
+{
+    QFileDialog dialog(mParent, FromCatalogText(choice.title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(FromCatalogText(choice.filter));
+    dialog.setDefaultSuffix(FromCatalogText(choice.defaultSuffix));
+    dialog.selectFile(FromCatalogText(choice.proposedName));
+    // QFileDialog asks before overwriting an existing file by default.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+}
+
+} // namespace kestrel

@@ -17,8 +17,8 @@ CQtShell::CQtShell(Prompts& prompts) : mPrompts(prompts) {}
 
 CQtShell::~CQtShell()
 {
-    if (mApp && mApp->Link().TransferUi() == this)
-        mApp->Link().SetTransferUi(nullptr);
+    // The frame normally went already (DestroyFrame, while the application
+    // object was still there).
     DestroyFrame();
     while (mWaitCursorDepth > 0)
         SetWaitCursor(false);

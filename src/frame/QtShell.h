@@ -33,9 +33,10 @@ public:
     void Attach(CViewerApp& app);
 
     [[nodiscard]] CMainFrame* Frame() const { return mFrame.get(); }
-    // Destroys the main frame (closing the server's sockets) while the
-    // application object is still there; the program's end calls it before
-    // CViewerApp::ShutDown.
+    // Destroys the main frame, which closes the server's sockets through the
+    // application object: call it while that object lives, before
+    // CViewerApp::ShutDown. The shell must outlive the application object's
+    // use of it as transfer UI.
     void DestroyFrame();
     [[nodiscard]] CProgressWindow* ProgressWindow() const { return mProgress.get(); }
 

@@ -1,0 +1,168 @@
+// The message, error, wait and About windows: texts cut to their fields,
+// controls found by id, the results of their buttons, and the queued prompts
+// double the other tests rely on.
+#include "UiTestApp.h"
+
+#include "admin/DialogPrompts.h"
+#include "admin/ErrorDialog.h"
+#include "admin/MessageDialog.h"
+#include "frame/AboutDialog.h"
+#include "platform/Prompts.h"
+#include "views/WaitWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kestrel {
+namespace {
+
+// Runs action on the next modal dialog once it is open.
+void OnNextModal(std::function<void(QWidget*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        action(modal);
+    });
+}
+
+TEST(MessageDialog, TextIsCutTo255AndStaysOnTop)
+{
+    test::UiApp();
+    struct Case
+    {
+        std::size_t length;
+        qsizetype shown;
+    };
+    for (const Case c : {Case{0, 0}, Case{254, 254}, Case{255, 255}, Case{256, 255}, Case{600, 255}}) {
+        CMessageDialog dialog(std::string(c.length, 'm'));
+        auto* text = dialog.findChild<QLabel*>(QStringLiteral("1115"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text().size(), c.shown) << c.length;
+        EXPECT_EQ(dialog.Text(), text->text());
+    }
+    CMessageDialog dialog("Hello");
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("! Attention !"));
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("1115"))->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+}
+
+TEST(MessageDialog, NonAsciiCatalogTextsKeepTheirCharacters)
+{
+    test::UiApp();
+    EXPECT_EQ(CMessageDialog("Bac \xC3\xA0 papier").Text(), QStringLiteral("Bac \u00E0 papier")); // UTF-8
+    EXPECT_EQ(CMessageDialog("Bac \xE0 papier").Text(), QStringLiteral("Bac \u00E0 papier"));     // Latin-1
+}
+
+TEST(DialogPrompts, ButtonsGiveTheirResults)
+{
+    test::UiApp();
+    CDialogPrompts prompts;
+    struct Case
+    {
+        const char* button;
+        int result;
+    };
+    for (const Case c : {Case{"1", kAnswerOk}, Case{"2", kAnswerCancel}}) {
+        QString heading;
+        QString text;
+        OnNextModal([&](QWidget* modal) {
+            EXPECT_EQ(modal->objectName(), QStringLiteral("164"));
+            EXPECT_EQ(modal->windowTitle(), QStringLiteral("! Attention !"));
+            for (const QLabel* l : modal->findChildren<QLabel*>())
+                if (l->objectName().isEmpty())
+                    heading = l->text();
+            text = modal->findChild<QLabel*>(QStringLiteral("1108"))->text();
+            modal->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        });
+        EXPECT_EQ(prompts.ShowError(std::string(300, 'e')), c.result) << c.button;
+        EXPECT_EQ(heading, QStringLiteral("An Error Has Occured"));
+        EXPECT_EQ(text.size(), 255);
+    }
+
+    bool seen = false;
+    OnNextModal([&](QWidget* modal) {
+        seen = modal->objectName() == QStringLiteral("168");
+        modal->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    });
+    prompts.ShowMessage("Done");
+    EXPECT_TRUE(seen);
+}
+
+TEST(WaitWindow, CancelOnlyHidesTheWindow)
+{
+    test::UiApp();
+    struct Case
+    {
+        int templateId;
+        const char* text;
+    };
+    for (const Case c : {Case{kDlgWaitRetrieve, "Please wait while the data is being retrieved!"},
+                         Case{kDlgWaitSend, "Please wait while the data is being sent!"}}) {
+        auto* window = new CWaitWindow(nullptr, c.templateId);
+        QPointer<CWaitWindow> guard(window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isModal());
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("! Please Wait !"));
+        EXPECT_EQ(window->Text(), QString::fromLatin1(c.text));
+        window->findChild<QPushButton*>(QStringLiteral("2"))->click();
+        EXPECT_FALSE(window->isVisible());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(guard.isNull()); // still there for its owner to delete
+
+        window->show();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &escape);
+        EXPECT_FALSE(window->isVisible());
+        window->show();
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(guard.isNull());
+        delete window;
+    }
+}
+
+TEST(AboutDialog, TextComesFromTheVersionRecord)
+{
+    test::UiApp();
+    const VersionInfo info{"Product", "Notice", {1, 0, 2, 7}, "Comments"};
+    EXPECT_EQ(AboutText(info), QStringLiteral("Product\nNotice\n1.0.2.7 Comments\n"));
+    EXPECT_TRUE(AboutText(ProgramVersion()).startsWith(QStringLiteral("Kestrel Viewer v1.0\n")));
+    EXPECT_TRUE(AboutText(ProgramVersion()).contains(QStringLiteral("\n1.0.0.0 ")));
+    CAboutDialog dialog;
+    auto* text = dialog.findChild<QLabel*>(QStringLiteral("1001"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), AboutText(ProgramVersion()));
+    ASSERT_NE(dialog.findChild<QLabel*>(QStringLiteral("1000")), nullptr);
+    EXPECT_FALSE(dialog.findChild<QLabel*>(QStringLiteral("1000"))->pixmap().isNull());
+}
+
+TEST(QueuedPrompts, AnswersFromItsQueuesAndRecordsWhatWasShown)
+{
+    QueuedPrompts prompts;
+    prompts.setNextAnswer(kAnswerCancel);
+    prompts.setNextFileName(std::string("/tmp/account.txt"));
+    prompts.ShowMessage("one");
+    EXPECT_EQ(prompts.ShowError("two"), kAnswerCancel);
+    EXPECT_EQ(prompts.ShowError("three"), kAnswerOk); // queue empty: OK
+    EXPECT_EQ(prompts.ChooseSaveFile({"Save", "*.txt", "account.txt", "txt"}), std::string("/tmp/account.txt"));
+    EXPECT_EQ(prompts.ChooseSaveFile({"Again", "*.txt", "account.txt", "txt"}), std::nullopt); // Cancel
+    ASSERT_EQ(prompts.shown().size(), 5U);
+    EXPECT_EQ(prompts.shown()[2].kind, QueuedPrompts::Kind::Error);
+    EXPECT_EQ(prompts.shown()[4].text, "Again");
+    EXPECT_EQ(prompts.messages(), std::vector<std::string>{"one"});
+}
+
+} // namespace
+} // namespace kestrel

@@ -8,7 +8,7 @@ namespace {
 
 using tq80::CommandLine;
 
-TEST(SimCommandLine, DefaultsNeedOnlyTheRoot)
+TEST(IoCommandLine, DefaultsNeedOnlyTheRoot)
 {
     CommandLine cl;
     std::string error;
@@ -25,7 +25,7 @@ TEST(SimCommandLine, DefaultsNeedOnlyTheRoot)
     EXPECT_FALSE(cl.verbose);
 }
 
-TEST(SimCommandLine, EveryFlagIsRead)
+TEST(IoCommandLine, EveryFlagIsRead)
 {
     CommandLine cl;
     std::string error;
@@ -60,7 +60,7 @@ TEST(SimCommandLine, EveryFlagIsRead)
     EXPECT_TRUE(cl.verbose);
 }
 
-TEST(SimCommandLine, RefusesWhatItCannotUse)
+TEST(IoCommandLine, RefusesWhatItCannotUse)
 {
     const std::vector<std::vector<std::string>> cases = {
         {},                                       // no root

@@ -44,7 +44,7 @@ std::set<std::string> Listing(const fs::path& dir)
     return out;
 }
 
-class PathGuardTest : public ::testing::Test
+class IoPathGuard : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -93,7 +93,7 @@ struct ReadCase
     std::string content;
 };
 
-TEST_F(PathGuardTest, ReadsOnlyRegularFilesBelowTheRoot)
+TEST_F(IoPathGuard, ReadsOnlyRegularFilesBelowTheRoot)
 {
     const ReadCase cases[] = {
         {"/a.txt", PathStatus::Ok, "A"},
@@ -141,7 +141,7 @@ struct WriteCase
     std::string landsAt; // relative to the root, for Ok
 };
 
-TEST_F(PathGuardTest, WritesOnlyBelowTheRootAndCreatesParents)
+TEST_F(IoPathGuard, WritesOnlyBelowTheRootAndCreatesParents)
 {
     const WriteCase cases[] = {
         {"/new/dir/file.txt", PathStatus::Ok, "new/dir/file.txt"},
@@ -177,7 +177,7 @@ TEST_F(PathGuardTest, WritesOnlyBelowTheRootAndCreatesParents)
         EXPECT_EQ(p.find(".tq80-"), std::string::npos) << p;
 }
 
-TEST(PathGuardText, NormalizesAcceptablePaths)
+TEST(IoPathGuardText, NormalizesAcceptablePaths)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"/inq/control/00000001.prt", "/inq/control/00000001.prt"},
@@ -191,7 +191,7 @@ TEST(PathGuardText, NormalizesAcceptablePaths)
         EXPECT_EQ(CPathGuard::Normalize(in), out) << in;
 }
 
-TEST(PathGuardText, MissingRootIsNotValid)
+TEST(IoPathGuardText, MissingRootIsNotValid)
 {
     kestrel::test::TempDir tmp;
     CPathGuard guard(tmp.Path() + "/none");

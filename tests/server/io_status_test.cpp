@@ -48,7 +48,7 @@ std::string StatusRequest(const std::string& name = "KESTREL")
     return {reinterpret_cast<const char*>(req), sizeof req};
 }
 
-TEST(StatusReply, FrameCarriesMarkerOperationAndTotalLength)
+TEST(IoStatusReply, FrameCarriesMarkerOperationAndTotalLength)
 {
     const std::string text = "%%BeginData\n0,5,1,0,2\n%%EndData";
     bool cut = true;
@@ -61,7 +61,7 @@ TEST(StatusReply, FrameCarriesMarkerOperationAndTotalLength)
     EXPECT_EQ(reply.substr(12), text);
 }
 
-TEST(StatusReply, OverlongTextIsCutAtAValueAndClosedAgain)
+TEST(IoStatusReply, OverlongTextIsCutAtAValueAndClosedAgain)
 {
     std::string values;
     for (int i = 0; i < 200; ++i)
@@ -88,7 +88,7 @@ TEST(StatusReply, OverlongTextIsCutAtAValueAndClosedAgain)
     EXPECT_FALSE(cut);
 }
 
-TEST(StatusService, AnswersStatusRequestsAndIgnoresEverythingElse)
+TEST(IoStatusService, AnswersStatusRequestsAndIgnoresEverythingElse)
 {
     Harness h;
     std::string reply = Exchange(h, StatusRequest());
@@ -110,7 +110,7 @@ TEST(StatusService, AnswersStatusRequestsAndIgnoresEverythingElse)
     EXPECT_FALSE(Exchange(h, StatusRequest()).empty());
 }
 
-TEST(StatusFaults, DropEveryNthAndDropAll)
+TEST(IoStatusFaults, DropEveryNthAndDropAll)
 {
     Harness h;
     h.faults.dropStatusEvery = 3;
@@ -156,7 +156,7 @@ std::vector<std::uint32_t> ConsoleValues(const std::string& text)
     return out;
 }
 
-TEST(IdleModel, StatusTextReadsAsAnIdleCopierWithItsTrays)
+TEST(IoIdleModel, StatusTextReadsAsAnIdleCopierWithItsTrays)
 {
     for (int type : {0, 2, 14}) {
         tq80::SimOptions options;

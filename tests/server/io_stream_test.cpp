@@ -12,7 +12,7 @@ using iotest::Harness;
 using iotest::Reply;
 namespace proto = kestrel::proto;
 
-TEST(StreamService, StoreWritesTheFileAndTellsTheModelThenFetchReturnsIt)
+TEST(IoStreamService, StoreWritesTheFileAndTellsTheModelThenFetchReturnsIt)
 {
     Harness h;
     const std::string content = "%%CAI_CONTROL_TAG:REPRINT-JOB,12\n";
@@ -39,7 +39,7 @@ TEST(StreamService, StoreWritesTheFileAndTellsTheModelThenFetchReturnsIt)
     EXPECT_EQ(h.stream.ConnectionCount(), 0u);
 }
 
-TEST(StreamService, ReplyLengthMakesTheClientCompleteAtTheLastFileByte)
+TEST(IoStreamService, ReplyLengthMakesTheClientCompleteAtTheLastFileByte)
 {
     // The client holds a reply as complete at L + 13 body bytes.
     for (std::size_t size : {0u, 1u, 12u, 13u, 14u, 1000u, 300000u}) {
@@ -57,7 +57,7 @@ TEST(StreamService, ReplyLengthMakesTheClientCompleteAtTheLastFileByte)
     }
 }
 
-TEST(StreamService, RefusalsCarryARefusingStatusAndNoBody)
+TEST(IoStreamService, RefusalsCarryARefusingStatusAndNoBody)
 {
     Harness h;
     h.WriteRootFile("big.txt", std::string(5000, 'b'));
@@ -88,7 +88,7 @@ TEST(StreamService, RefusalsCarryARefusingStatusAndNoBody)
     EXPECT_EQ(h.Fetch("/big.txt", 5000).body.size(), 5000u);
 }
 
-TEST(StreamService, RefusedStoresWriteNothingAnywhere)
+TEST(IoStreamService, RefusedStoresWriteNothingAnywhere)
 {
     Harness h;
     for (const std::string path : {"/../escape.txt", "/a/../../escape.txt", "a\\..\\..\\escape.txt", "/dir/"})
@@ -101,7 +101,7 @@ TEST(StreamService, RefusedStoresWriteNothingAnywhere)
     EXPECT_EQ(entries, 1u); // the root alone
 }
 
-TEST(StreamService, OtherOperationsAreClosedWithoutAnswer)
+TEST(IoStreamService, OtherOperationsAreClosedWithoutAnswer)
 {
     Harness h;
     for (std::uint32_t op : {0u, 2u, 3u, 6u, 0xFFFFFFFFu}) {
@@ -114,7 +114,7 @@ TEST(StreamService, OtherOperationsAreClosedWithoutAnswer)
     EXPECT_TRUE(std::filesystem::is_empty(h.root));
 }
 
-TEST(StreamService, LargeStoreArrivingInBlocksIsStoredWhole)
+TEST(IoStreamService, LargeStoreArrivingInBlocksIsStoredWhole)
 {
     Harness h;
     std::string content(5 * 65536 + 123, '\0');
@@ -133,7 +133,7 @@ TEST(StreamService, LargeStoreArrivingInBlocksIsStoredWhole)
     EXPECT_EQ(h.model.stored[0].second.size(), content.size());
 }
 
-TEST(StreamService, StoreCutShortStoresNothingAndKeepsTheOldFile)
+TEST(IoStreamService, StoreCutShortStoresNothingAndKeepsTheOldFile)
 {
     Harness h;
     h.WriteRootFile("cfg/server.ini", "old");
@@ -149,7 +149,7 @@ TEST(StreamService, StoreCutShortStoresNothingAndKeepsTheOldFile)
         EXPECT_EQ(e.path().filename(), "server.ini"); // no temporary file left
 }
 
-TEST(StreamService, StalledClientsDoNotHoldUpOthers)
+TEST(IoStreamService, StalledClientsDoNotHoldUpOthers)
 {
     Harness h;
     h.WriteRootFile("huge.bin", std::string(8 << 20, 'h'));
@@ -175,7 +175,7 @@ TEST(StreamService, StalledClientsDoNotHoldUpOthers)
     EXPECT_EQ(Harness::Decode(all, true).body, "small");
 }
 
-TEST(StreamService, ConnectionsThatMakeNoProgressAreClosed)
+TEST(IoStreamService, ConnectionsThatMakeNoProgressAreClosed)
 {
     Harness h;
     h.stream.SetLimits({.idleMs = 150, .lingerMs = 150});
@@ -193,7 +193,7 @@ TEST(StreamService, ConnectionsThatMakeNoProgressAreClosed)
     EXPECT_FALSE(std::filesystem::exists(h.root + "/x.txt"));
 }
 
-TEST(StreamFaults, RefuseAllRefusesExistingFiles)
+TEST(IoStreamFaults, RefuseAllRefusesExistingFiles)
 {
     Harness h;
     h.WriteRootFile("a.txt", "a");
@@ -206,7 +206,7 @@ TEST(StreamFaults, RefuseAllRefusesExistingFiles)
     EXPECT_EQ(h.Fetch("/a.txt").body, "a");
 }
 
-TEST(StreamFaults, StallBeforeReplyDelaysTheWholeReplyWithoutBlockingTheLoop)
+TEST(IoStreamFaults, StallBeforeReplyDelaysTheWholeReplyWithoutBlockingTheLoop)
 {
     Harness h;
     h.WriteRootFile("a.txt", "content");
@@ -222,7 +222,7 @@ TEST(StreamFaults, StallBeforeReplyDelaysTheWholeReplyWithoutBlockingTheLoop)
     EXPECT_EQ(Harness::Decode(got, true).body, "content");
 }
 
-TEST(StreamFaults, StallMidBodySendsHalfWaitsThenTheRest)
+TEST(IoStreamFaults, StallMidBodySendsHalfWaitsThenTheRest)
 {
     Harness h;
     const std::string file(1000, 'm');
@@ -237,7 +237,7 @@ TEST(StreamFaults, StallMidBodySendsHalfWaitsThenTheRest)
     EXPECT_EQ(Harness::Decode(got, true).body, file);
 }
 
-TEST(StreamFaults, CloseMidReplyEndsAfterHalfTheBody)
+TEST(IoStreamFaults, CloseMidReplyEndsAfterHalfTheBody)
 {
     Harness h;
     const std::string file(1001, 'c');
@@ -250,7 +250,7 @@ TEST(StreamFaults, CloseMidReplyEndsAfterHalfTheBody)
     EXPECT_EQ(r.body, file.substr(0, 500));
 }
 
-TEST(StreamFaults, OversizeSendsMoreThanTheClientOffered)
+TEST(IoStreamFaults, OversizeSendsMoreThanTheClientOffered)
 {
     Harness h;
     h.WriteRootFile("small.txt", "0123456789");

@@ -11,8 +11,7 @@ namespace tq80 {
 
 namespace {
 
-template <typename T>
-bool ParseInt(const std::string& text, T low, T high, T& out)
+template <typename T> bool ParseInt(const std::string& text, T low, T high, T& out)
 {
     T v{};
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -86,7 +85,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             return ParseInt(v, 0, 65535, field);
         });
     };
-    auto ms = [](int& field) { return Setter([&field](const std::string& v) { return ParseInt(v, 0, kMaxMs, field); }); };
+    auto ms = [](int& field) {
+        return Setter([&field](const std::string& v) { return ParseInt(v, 0, kMaxMs, field); });
+    };
     auto text = [](std::string& field) {
         return Setter([&field](const std::string& v) {
             field = v;
@@ -106,7 +107,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         {"--copier-type", [&o](const std::string& v) { return ParseInt(v, 0, 14, o.copierType); }},
         {"--seed", [&o](const std::string& v) { return ParseInt<std::uint32_t>(v, 0, 0xFFFFFFFFu, o.seed); }},
         {"--speed", [&o](const std::string& v) { return ParseDouble(v, o.speed); }},
-        {"--drop-status-every", [&f](const std::string& v) { return ParseInt(v, 0, 1 << 30, f.dropStatusEvery); }},
+        {"--drop-status-every",
+         [&f](const std::string& v) { return ParseInt(v, 0, 1 << 30, f.dropStatusEvery); }},
         {"--stall-reply", ms(f.stallBeforeReplyMs)},
         {"--stall-body", ms(f.stallMidBodyMs)},
         {"--oversize", [&f](const std::string& v) { return ParseInt(v, 0, 64 << 20, f.oversizeBytes); }},

@@ -21,7 +21,8 @@ struct CommandLine
 // "--flag=VALUE" are both accepted. Returns false with a reason in error
 // for an unknown flag, a missing or malformed value, or a missing --root
 // (unless --help was given).
-[[nodiscard]] bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+[[nodiscard]] bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out,
+                                    std::string& error);
 
 // The text of --help.
 [[nodiscard]] std::string UsageText();

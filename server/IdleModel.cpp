@@ -30,19 +30,26 @@ CIdleModel::CIdleModel(const SimOptions& options)
 std::string CIdleModel::StatusText()
 {
     std::vector<std::uint32_t> values = {
-        0,           // pauseBits: ready
-        5,           // formatVersion
-        1, 0,        // groupCount, then that many group values
+        0, // pauseBits: ready
+        5, // formatVersion
+        1,
+        0,           // groupCount, then that many group values
         mCopierType, // copierType
         0x0000,      // stateWord: state code 0, idle
         0,           // stateDetail
         0,           // jobStorageFigure: jobs held
         0,           // value8
-        0, 0, 0,     // printFigure1-3: nothing printing
-        1,           // jobListGeneration: the (empty) list never changes
-        0, 0, 0,     // rippingJobId, rippingPage, rippingDone
-        kStorageFree, kStorageTotal,
-        0, 0,        // secondStorageFree, secondStorageTotal
+        0,
+        0,
+        0, // printFigure1-3: nothing printing
+        1, // jobListGeneration: the (empty) list never changes
+        0,
+        0,
+        0, // rippingJobId, rippingPage, rippingDone
+        kStorageFree,
+        kStorageTotal,
+        0,
+        0, // secondStorageFree, secondStorageTotal
         static_cast<std::uint32_t>(std::size(kTrays)),
     };
     for (const Tray& t : kTrays) {

@@ -142,7 +142,9 @@ PathStatus CPathGuard::Walk(std::string_view serverPath, bool followLeaf, bool c
             return PathStatus::Ok;
         }
 
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::fstatat(here, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return FromErrno(errno);
@@ -209,7 +211,9 @@ PathStatus CPathGuard::ReadFile(std::string_view serverPath, std::string& conten
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd)
         return FromErrno(errno);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd.Get(), &st) != 0)
         return FromErrno(errno);
     if (!S_ISREG(st.st_mode))

@@ -24,13 +24,14 @@
 
 namespace tq80 {
 
-enum class PathStatus {
+enum class PathStatus
+{
     Ok,
-    Invalid,     // not an acceptable server path (syntax)
-    Escapes,     // resolution would leave the root
-    NotFound,    // a component or the file does not exist
-    NotAFile,    // the path names a directory, device, pipe ...
-    IoError,     // the file system refused (permissions, full, ...)
+    Invalid,  // not an acceptable server path (syntax)
+    Escapes,  // resolution would leave the root
+    NotFound, // a component or the file does not exist
+    NotAFile, // the path names a directory, device, pipe ...
+    IoError,  // the file system refused (permissions, full, ...)
 };
 
 [[nodiscard]] const char* PathStatusName(PathStatus status);

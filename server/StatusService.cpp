@@ -49,7 +49,8 @@ std::string FrameStatusReply(std::string_view text, bool* cut)
     p[2] = 'A';
     p[3] = 'I';
     proto::PutLE32(p + 4, proto::kOpStatus);
-    proto::PutLE32(p + proto::kStatusReplyLengthOffset, static_cast<std::uint32_t>(kFrameHeader + body.size()));
+    proto::PutLE32(p + proto::kStatusReplyLengthOffset,
+                   static_cast<std::uint32_t>(kFrameHeader + body.size()));
     reply += body;
     return reply;
 }
@@ -83,7 +84,8 @@ void CStatusService::OnReadable()
         unsigned char buf[2048];
         sockaddr_storage from{};
         socklen_t fromLen = sizeof from;
-        ssize_t n = ::recvfrom(mSocket.Get(), buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+        ssize_t n =
+            ::recvfrom(mSocket.Get(), buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
         if (n < 0)
             return; // EAGAIN, or an error report of an earlier send: nothing to answer
         if (!proto::IsStatusRequest(buf, static_cast<std::size_t>(n)))
@@ -105,8 +107,8 @@ void CStatusService::OnReadable()
         std::string reply = FrameStatusReply(text, &cut);
         if (cut)
             mLog.Error("status text of " + std::to_string(text.size()) + " bytes cut to fit 512");
-        if (::sendto(mSocket.Get(), reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLen) ==
-            static_cast<ssize_t>(reply.size()))
+        if (::sendto(mSocket.Get(), reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                     fromLen) == static_cast<ssize_t>(reply.size()))
             ++mReplies;
     }
 }

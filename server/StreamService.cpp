@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChunk = 65536;
 constexpr int kSweepMs = 250;
+constexpr int kAcceptPauseMs = 100;
 constexpr std::size_t kNoPause = static_cast<std::size_t>(-1);
 // Filler of oversized replies: visible in a dump, harmless to a text parser.
 constexpr char kFiller = '#';
@@ -36,13 +38,14 @@ std::uint32_t ReplyLengthFor(std::size_t bodySize)
 
 struct CStreamService::Connection
 {
-    enum class Phase {
-        Header,       // reading the 80-byte request header
-        Content,      // reading a store's content
-        StallBefore,  // fault: waiting before the fetch reply
-        Sending,      // writing the reply
-        StallMid,     // fault: waiting in the middle of the body
-        Lingering,    // answer sent, write side shut: waiting for the client's close
+    enum class Phase
+    {
+        Header,      // reading the 80-byte request header
+        Content,     // reading a store's content
+        StallBefore, // fault: waiting before the fetch reply
+        Sending,     // writing the reply
+        StallMid,    // fault: waiting in the middle of the body
+        Lingering,   // answer sent, write side shut: waiting for the client's close
     };
 
     explicit Connection(CUniqueFd f) : fd(std::move(f)) {}
@@ -53,10 +56,10 @@ struct CStreamService::Connection
     unsigned char header[kestrel::proto::kRequestHeaderSize] = {};
     std::size_t headerHave = 0;
     kestrel::proto::RequestHeader request;
-    std::string path;             // normalised; empty when the path is refused
+    std::string path; // normalised; empty when the path is refused
     std::uint64_t contentLeft = 0;
     std::string content;
-    std::string out;              // reply header and body
+    std::string out; // reply header and body
     std::size_t outPos = 0;
     std::size_t pauseAt = kNoPause;
     bool closeAtPause = false;
@@ -77,6 +80,8 @@ CStreamService::~CStreamService()
         mLoop.Unwatch(mListener.Get());
     if (mSweepTimer)
         mLoop.CancelTimer(mSweepTimer);
+    if (mAcceptTimer)
+        mLoop.CancelTimer(mAcceptTimer);
 }
 
 bool CStreamService::Listen(const std::string& address, int port, std::string& error)
@@ -85,7 +90,8 @@ bool CStreamService::Listen(const std::string& address, int port, std::string& e
     if (!mListener)
         return false;
     mLoop.Watch(mListener.Get(), POLLIN, [this](short) { OnAccept(); });
-    mSweepTimer = mLoop.AddTimer(kSweepMs, [this] { Sweep(); }, true);
+    mSweepTimer = mLoop.AddTimer(
+        kSweepMs, [this] { Sweep(); }, true);
     return true;
 }
 
@@ -94,8 +100,19 @@ void CStreamService::OnAccept()
     for (;;) {
         int fd = ::accept4(mListener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            // EAGAIN: all taken. EMFILE and the like: try again on the next
-            // pass; the pending connections wait in the backlog.
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // Out of descriptors or memory: the listener would stay readable
+            // and spin the loop, so stop watching it for a moment; the
+            // pending connections wait in the backlog.
+            mLog.Error(std::string("accept: ") + std::strerror(errno));
+            mLoop.SetEvents(mListener.Get(), 0);
+            mAcceptTimer = mLoop.AddTimer(kAcceptPauseMs, [this] {
+                mAcceptTimer = 0;
+                mLoop.SetEvents(mListener.Get(), POLLIN);
+            });
             return;
         }
         mConnections[fd] = std::make_unique<Connection>(CUniqueFd(fd));
@@ -145,8 +162,8 @@ void CStreamService::ReadRequest(Connection& c)
         else if (c.phase == Phase::Content && c.contentLeft < want)
             want = static_cast<std::size_t>(c.contentLeft);
 
-        ssize_t n = ::recv(fd, c.phase == Phase::Header ? reinterpret_cast<char*>(c.header) + c.headerHave : buf,
-                           want, 0);
+        ssize_t n = ::recv(
+            fd, c.phase == Phase::Header ? reinterpret_cast<char*>(c.header) + c.headerHave : buf, want, 0);
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 return;
@@ -158,15 +175,14 @@ void CStreamService::ReadRequest(Connection& c)
             // dropped unwritten; a lingering connection is done.
             if (c.phase == Phase::Content)
                 mLog.Line("store " + c.path + ": connection closed with " + std::to_string(c.contentLeft) +
-                        " content bytes missing; nothing stored");
+                          " content bytes missing; nothing stored");
             Drop(fd);
             return;
         }
+        if (c.phase == Phase::Lingering)
+            continue; // of no interest; the linger time runs on regardless
         c.lastActivity = Clock::now();
         const std::size_t got = static_cast<std::size_t>(n);
-
-        if (c.phase == Phase::Lingering)
-            continue; // whatever the client still sends is of no interest
 
         if (c.phase == Phase::Header) {
             c.headerHave += got;
@@ -280,7 +296,7 @@ void CStreamService::AnswerFetch(Connection& c)
         body.resize(total, kFiller);
     } else if (body.size() > capacity) {
         mLog.Line("fetch " + c.path + ": " + std::to_string(body.size()) + " bytes, more than the " +
-                std::to_string(capacity) + " offered; refused");
+                  std::to_string(capacity) + " offered; refused");
         Refuse(c);
         return;
     }

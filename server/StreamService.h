@@ -42,8 +42,8 @@ class CStreamService
 public:
     struct Limits
     {
-        int idleMs = 30000;   // a connection that makes no progress this long is closed
-        int lingerMs = 5000;  // after the answer, how long to wait for the client's close
+        int idleMs = 30000;  // a connection that makes no progress this long is closed
+        int lingerMs = 5000; // after the answer, how long to wait for the client's close
     };
 
     // faults is read afresh for every request, so a change while running
@@ -89,6 +89,7 @@ private:
     CUniqueFd mListener;
     int mPort = 0;
     int mSweepTimer = 0;
+    int mAcceptTimer = 0;
     std::map<int, std::unique_ptr<Connection>> mConnections;
 };
 

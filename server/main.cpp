@@ -26,8 +26,8 @@ namespace {
 // The simulated print server behind the services. This is the one place
 // that chooses it.
 std::unique_ptr<tq80::ServerModel> CreateModel(tq80::EventLoop& loop, const tq80::SimOptions& options,
-                                               const kestrel::CMessageCatalog& catalog, tq80::FaultSettings& faults,
-                                               const tq80::CPathGuard& guard)
+                                               const kestrel::CMessageCatalog& catalog,
+                                               tq80::FaultSettings& faults, const tq80::CPathGuard& guard)
 {
     return std::make_unique<tq80::CIdleModel>(options);
 }
@@ -106,7 +106,9 @@ int main(int argc, char** argv)
     tq80::CUniqueFd signalRead(pipeFds[0]);
     tq80::CUniqueFd signalWrite(pipeFds[1]);
     gSignalPipe = signalWrite.Get();
-    struct sigaction sa{};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGTERM, &sa, nullptr);
@@ -142,7 +144,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::cout << "stream-port " << stream.Port() << "\n" << "status-port " << status.Port() << "\n";
+    std::cout << "stream-port " << stream.Port() << "\n"
+              << "status-port " << status.Port() << "\n";
     for (const auto& [service, port] : modelPorts)
         std::cout << service << "-port " << port << "\n";
     std::cout << "ready" << std::endl;

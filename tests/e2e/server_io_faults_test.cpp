@@ -5,11 +5,10 @@
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -65,7 +64,8 @@ SplitFetch FetchInTwoSteps(int port, const std::string& path, std::uint32_t capa
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(firstMs);
     for (;;) {
         int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                .count());
         if (left <= 0)
             break;
         pollfd p{fd, POLLIN, 0};
@@ -89,6 +89,11 @@ struct FaultCase
     std::function<void(SimProcess&)> check;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ServerIoFaults : public ::testing::TestWithParam<FaultCase>
 {
 };
@@ -111,15 +116,18 @@ std::string Answered(SimProcess& sim, int n)
 }
 
 const FaultCase kCases[] = {
-    {"DropEverySecondStatus", {"--drop-status-every", "2"},
+    {"DropEverySecondStatus",
+     {"--drop-status-every", "2"},
      [](SimProcess& sim) { EXPECT_EQ(Answered(sim, 6), "r-r-r-"); }},
-    {"DropAllStatus", {"--drop-status"},
+    {"DropAllStatus",
+     {"--drop-status"},
      [](SimProcess& sim) {
          EXPECT_EQ(Answered(sim, 3), "---");
          // Fetches are still served.
          EXPECT_EQ(kestrel::test::Fetch(sim.Port("stream"), "/data/file.txt").body, kFile);
      }},
-    {"StallBeforeReply", {"--stall-reply", "800"},
+    {"StallBeforeReply",
+     {"--stall-reply", "800"},
      [](SimProcess& sim) {
          SplitFetch f = FetchInTwoSteps(sim.Port("stream"), "/data/file.txt", 65280, 400);
          EXPECT_EQ(f.first, "");
@@ -128,20 +136,23 @@ const FaultCase kCases[] = {
          // The status service answers while a fetch is stalled.
          EXPECT_TRUE(kestrel::test::StatusExchange(sim.Port("status")).has_value());
      }},
-    {"StallMidBody", {"--stall-body", "800"},
+    {"StallMidBody",
+     {"--stall-body", "800"},
      [](SimProcess& sim) {
          SplitFetch f = FetchInTwoSteps(sim.Port("stream"), "/data/file.txt", 65280, 400);
          EXPECT_EQ(f.first.size(), proto::kReplyHeaderSize + kFile.size() / 2);
          EXPECT_EQ(f.all.substr(proto::kReplyHeaderSize), kFile);
      }},
-    {"CloseMidReply", {"--close-mid-reply"},
+    {"CloseMidReply",
+     {"--close-mid-reply"},
      [](SimProcess& sim) {
          auto r = kestrel::test::Fetch(sim.Port("stream"), "/data/file.txt");
          ASSERT_TRUE(r.gotHeader);
          EXPECT_EQ(r.header.status, proto::kReplyOk);
          EXPECT_EQ(r.body, kFile.substr(0, kFile.size() / 2));
      }},
-    {"RefuseEveryFetch", {"--refuse"},
+    {"RefuseEveryFetch",
+     {"--refuse"},
      [](SimProcess& sim) {
          auto r = kestrel::test::Fetch(sim.Port("stream"), "/data/file.txt");
          ASSERT_TRUE(r.gotHeader);
@@ -150,7 +161,8 @@ const FaultCase kCases[] = {
          // Stores still land.
          ASSERT_TRUE(kestrel::test::Store(sim.Port("stream"), "/data/second.txt", "second"));
      }},
-    {"OversizeReply", {"--oversize", "64"},
+    {"OversizeReply",
+     {"--oversize", "64"},
      [](SimProcess& sim) {
          auto r = kestrel::test::Fetch(sim.Port("stream"), "/data/file.txt", 3000);
          ASSERT_TRUE(r.gotHeader);

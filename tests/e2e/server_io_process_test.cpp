@@ -5,12 +5,11 @@
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
@@ -117,7 +116,9 @@ TEST(ServerIoProcess, BadCommandLinesExitWithUsage)
 {
     TempDir tmp;
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--root", tmp.Path(), "--no-such-flag"}, {}, {"--root", tmp.Path(), "--stream-port"}}) {
+         {std::vector<std::string>{"--root", tmp.Path(), "--no-such-flag"},
+          {},
+          {"--root", tmp.Path(), "--stream-port"}}) {
         RunResult r = RunSim(args);
         EXPECT_EQ(r.exitCode, 2) << r.output;
         EXPECT_NE(r.output.find("usage: tq80-sim"), std::string::npos) << r.output;
@@ -132,8 +133,9 @@ TEST(ServerIoProcess, ABusyPortOrAMissingCatalogIsAnError)
     TempDir tmp;
     SimProcess first(tmp.Path() + "/one");
     ASSERT_TRUE(first.Ready());
-    RunResult busy = RunSim({"--root", tmp.Path() + "/two", "--stream-port", std::to_string(first.Port("stream")),
-                             "--status-port", "0", "--catalog", KESTREL_CATALOG_PATH});
+    RunResult busy =
+        RunSim({"--root", tmp.Path() + "/two", "--stream-port", std::to_string(first.Port("stream")),
+                "--status-port", "0", "--catalog", KESTREL_CATALOG_PATH});
     EXPECT_EQ(busy.exitCode, 1) << busy.output;
     for (const auto& line : Lines(busy.output))
         EXPECT_NE(line, "ready");
@@ -192,8 +194,8 @@ TEST_F(ServerIoTransfer, MissingFilesAndEscapesAreRefusedAndTouchNothingOutside)
         EXPECT_FALSE(r.header.FileFollows()) << path;
         EXPECT_EQ(r.body, "") << path;
     }
-    for (const std::string path : {"/../escaped.txt", "/../outside/secret", "/link/new.txt", "/link/newdir/new.txt",
-                                   "/abslink/new.txt", "/x/../../escaped.txt"})
+    for (const std::string path : {"/../escaped.txt", "/../outside/secret", "/link/new.txt",
+                                   "/link/newdir/new.txt", "/abslink/new.txt", "/x/../../escaped.txt"})
         EXPECT_TRUE(kestrel::test::Store(StreamPort(), path, "overwritten")) << path;
 
     EXPECT_EQ(ReadText(outside / "secret"), "secret");
@@ -254,7 +256,8 @@ TEST_F(ServerIoTransfer, AStalledClientDoesNotHoldUpAnother)
     EXPECT_TRUE(status.has_value());
 
     // The stalled client, once it goes on, gets its answer too.
-    ASSERT_EQ(send(stalled, bytes.data() + 40, bytes.size() - 40, 0), static_cast<ssize_t>(bytes.size() - 40));
+    ASSERT_EQ(send(stalled, bytes.data() + 40, bytes.size() - 40, 0),
+              static_cast<ssize_t>(bytes.size() - 40));
     std::string all;
     char buf[4096];
     for (;;) {

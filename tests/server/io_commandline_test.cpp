@@ -29,13 +29,38 @@ TEST(IoCommandLine, EveryFlagIsRead)
 {
     CommandLine cl;
     std::string error;
-    ASSERT_TRUE(tq80::ParseCommandLine(
-                    {"--root=/r", "--bind", "0.0.0.0", "--stream-port", "0", "--status-port=0", "--raw-port", "9101",
-                     "--control-port", "0", "--catalog", "/c/strings.txt", "--settings", "/c/s.ini",
-                     "--copier-type", "14", "--seed", "4294967295", "--speed", "2.5", "--drop-status-every", "3",
-                     "--drop-status", "--stall-reply", "1500", "--stall-body=250", "--close-mid-reply", "--refuse",
-                     "--oversize", "4096", "--verbose"},
-                    cl, error))
+    ASSERT_TRUE(tq80::ParseCommandLine({"--root=/r",
+                                        "--bind",
+                                        "0.0.0.0",
+                                        "--stream-port",
+                                        "0",
+                                        "--status-port=0",
+                                        "--raw-port",
+                                        "9101",
+                                        "--control-port",
+                                        "0",
+                                        "--catalog",
+                                        "/c/strings.txt",
+                                        "--settings",
+                                        "/c/s.ini",
+                                        "--copier-type",
+                                        "14",
+                                        "--seed",
+                                        "4294967295",
+                                        "--speed",
+                                        "2.5",
+                                        "--drop-status-every",
+                                        "3",
+                                        "--drop-status",
+                                        "--stall-reply",
+                                        "1500",
+                                        "--stall-body=250",
+                                        "--close-mid-reply",
+                                        "--refuse",
+                                        "--oversize",
+                                        "4096",
+                                        "--verbose"},
+                                       cl, error))
         << error;
     const auto& o = cl.options;
     EXPECT_EQ(o.root, "/r");
@@ -63,10 +88,10 @@ TEST(IoCommandLine, EveryFlagIsRead)
 TEST(IoCommandLine, RefusesWhatItCannotUse)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {},                                       // no root
-        {"--root"},                               // no value
-        {"--root", "/r", "--frobnicate"},         // unknown
-        {"--root", "/r", "extra"},                // stray argument
+        {},                               // no root
+        {"--root"},                       // no value
+        {"--root", "/r", "--frobnicate"}, // unknown
+        {"--root", "/r", "extra"},        // stray argument
         {"--root", "/r", "--stream-port", "65536"},
         {"--root", "/r", "--status-port", "-1"},
         {"--root", "/r", "--raw-port", "12ab"},
@@ -75,7 +100,7 @@ TEST(IoCommandLine, RefusesWhatItCannotUse)
         {"--root", "/r", "--speed", "fast"},
         {"--root", "/r", "--stall-reply", "-5"},
         {"--root", "/r", "--oversize", ""},
-        {"--root", "/r", "--refuse=1"},           // a switch takes no value
+        {"--root", "/r", "--refuse=1"}, // a switch takes no value
         {"--root="},
     };
     for (const auto& args : cases) {

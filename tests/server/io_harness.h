@@ -12,13 +12,12 @@
 #include "link/Protocol.h"
 #include "support/SimProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -156,7 +155,8 @@ public:
         r.closed = closed;
         if (all.size() >= kestrel::proto::kReplyHeaderSize) {
             r.gotHeader = true;
-            r.header = kestrel::proto::ReplyHeader::Decode(reinterpret_cast<const unsigned char*>(all.data()));
+            r.header =
+                kestrel::proto::ReplyHeader::Decode(reinterpret_cast<const unsigned char*>(all.data()));
             r.body = all.substr(kestrel::proto::kReplyHeaderSize);
         }
         return r;
@@ -175,7 +175,8 @@ public:
     bool Store(const std::string& path, const std::string& content)
     {
         int fd = Connect();
-        Send(fd, Header(kestrel::proto::kOpStoreFile, path, static_cast<std::uint32_t>(content.size())) + content);
+        Send(fd, Header(kestrel::proto::kOpStoreFile, path, static_cast<std::uint32_t>(content.size())) +
+                     content);
         std::string rest;
         return ReadFor(fd, 3000, rest) && rest.empty();
     }

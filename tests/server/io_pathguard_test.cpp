@@ -4,10 +4,9 @@
 #include "PathGuard.h"
 #include "support/SimProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -57,15 +56,15 @@ protected:
         WriteText(outside / "secret", "secret");
         WriteText(root / "a.txt", "A");
         WriteText(root / "sub" / "b.txt", "B");
-        fs::create_directory_symlink("..", root / "sub" / "up");        // back to the root
-        fs::create_directory_symlink("sub", root / "in");               // a directory inside
-        fs::create_symlink("sub/b.txt", root / "infile");              // a file inside
-        fs::create_directory_symlink("../outside", root / "out");       // leaves by climbing
+        fs::create_directory_symlink("..", root / "sub" / "up");  // back to the root
+        fs::create_directory_symlink("sub", root / "in");         // a directory inside
+        fs::create_symlink("sub/b.txt", root / "infile");         // a file inside
+        fs::create_directory_symlink("../outside", root / "out"); // leaves by climbing
         fs::create_directory_symlink("../../outside", root / "sub" / "out2");
-        fs::create_directory_symlink(outside, root / "abs");            // absolute, outside
-        fs::create_directory_symlink(root / "sub", root / "absin");     // absolute, though inside
+        fs::create_directory_symlink(outside, root / "abs");        // absolute, outside
+        fs::create_directory_symlink(root / "sub", root / "absin"); // absolute, though inside
         fs::create_symlink("../outside/secret", root / "secretlink");
-        fs::create_symlink("../outside/newfile", root / "dangling");    // to a file not yet there
+        fs::create_symlink("../outside/newfile", root / "dangling"); // to a file not yet there
         fs::create_symlink("loop", root / "loop");
         outsideBefore = Listing(outside);
     }

@@ -4,9 +4,8 @@
 #include "IdleModel.h"
 #include "io_harness.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,7 +14,8 @@ namespace proto = kestrel::proto;
 
 std::uint32_t LengthField(const std::string& reply)
 {
-    return proto::GetLE32(reinterpret_cast<const unsigned char*>(reply.data()) + proto::kStatusReplyLengthOffset);
+    return proto::GetLE32(reinterpret_cast<const unsigned char*>(reply.data()) +
+                          proto::kStatusReplyLengthOffset);
 }
 
 // One datagram to the service, the loop stepped until a reply arrives or
@@ -55,7 +55,8 @@ TEST(IoStatusReply, FrameCarriesMarkerOperationAndTotalLength)
     std::string reply = tq80::FrameStatusReply(text, &cut);
     EXPECT_FALSE(cut);
     ASSERT_EQ(reply.size(), 12 + text.size());
-    EXPECT_EQ(reply.substr(0, 4), "\xff" "CAI");
+    EXPECT_EQ(reply.substr(0, 4), "\xff"
+                                  "CAI");
     EXPECT_EQ(proto::GetLE32(reinterpret_cast<const unsigned char*>(reply.data()) + 4), proto::kOpStatus);
     EXPECT_EQ(LengthField(reply), reply.size());
     EXPECT_EQ(reply.substr(12), text);
@@ -66,7 +67,7 @@ TEST(IoStatusReply, OverlongTextIsCutAtAValueAndClosedAgain)
     std::string values;
     for (int i = 0; i < 200; ++i)
         values += (i ? "," : "") + std::to_string(100000 + i);
-    for (const std::string text : {"%%BeginData\n" + values + "\n%%EndData", "%%BeginData\n" + values}) {
+    for (const std::string& text : {"%%BeginData\n" + values + "\n%%EndData", "%%BeginData\n" + values}) {
         bool cut = false;
         std::string reply = tq80::FrameStatusReply(text, &cut);
         EXPECT_TRUE(cut);

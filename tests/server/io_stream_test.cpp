@@ -2,9 +2,8 @@
 // refusals, clients that stall or vanish, and every fetch fault.
 #include "io_harness.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -67,12 +66,9 @@ TEST(IoStreamService, RefusalsCarryARefusingStatusAndNoBody)
     std::filesystem::create_directory_symlink("../outside", h.root + "/out");
 
     const std::pair<std::string, std::uint32_t> cases[] = {
-        {"/missing.txt", 65280},
-        {"/dir", 65280},
-        {"/../outside/secret", 65280},
-        {"/out/secret", 65280},
-        {"\\dir\\inside.txt", 65280},
-        {"/big.txt", 4999}, // more than the client offered to take
+        {"/missing.txt", 65280},       {"/dir", 65280},
+        {"/../outside/secret", 65280}, {"/out/secret", 65280},
+        {"\\dir\\inside.txt", 65280},  {"/big.txt", 4999}, // more than the client offered to take
         {"/dir/inside.txt", 0},
     };
     for (const auto& [path, capacity] : cases) {
@@ -121,7 +117,8 @@ TEST(IoStreamService, LargeStoreArrivingInBlocksIsStoredWhole)
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>((i * 7919) >> 3);
     int fd = h.Connect();
-    h.Send(fd, Harness::Header(proto::kOpStoreFile, "/spool/big.ps", static_cast<std::uint32_t>(content.size())));
+    h.Send(fd,
+           Harness::Header(proto::kOpStoreFile, "/spool/big.ps", static_cast<std::uint32_t>(content.size())));
     for (std::size_t pos = 0; pos < content.size(); pos += 65536) {
         h.Send(fd, content.substr(pos, 65536));
         h.Pump(10);
@@ -193,6 +190,23 @@ TEST(IoStreamService, ConnectionsThatMakeNoProgressAreClosed)
     EXPECT_FALSE(std::filesystem::exists(h.root + "/x.txt"));
 }
 
+TEST(IoStreamService, AnsweredConnectionGoesOnTimeThoughTheClientKeepsSending)
+{
+    Harness h;
+    h.stream.SetLimits({.idleMs = 5000, .lingerMs = 200});
+    h.WriteRootFile("a.txt", "a");
+    int fd = h.Connect();
+    h.Send(fd, Harness::Header(proto::kOpFetchFile, "/a.txt", 100));
+    std::string got;
+    EXPECT_TRUE(h.ReadFor(fd, 1000, got)); // the server's side is shut
+    EXPECT_EQ(Harness::Decode(got, true).body, "a");
+    for (int i = 0; i < 50 && h.stream.ConnectionCount() > 0; ++i) {
+        ::send(fd, "x", 1, MSG_NOSIGNAL);
+        h.Pump(20);
+    }
+    EXPECT_EQ(h.stream.ConnectionCount(), 0u);
+}
+
 TEST(IoStreamFaults, RefuseAllRefusesExistingFiles)
 {
     Harness h;
@@ -256,7 +270,8 @@ TEST(IoStreamFaults, OversizeSendsMoreThanTheClientOffered)
     h.WriteRootFile("small.txt", "0123456789");
     h.WriteRootFile("large.txt", std::string(3000, 'L'));
     h.faults.oversizeBytes = 100;
-    for (const auto& [path, fileSize] : {std::pair<std::string, std::size_t>{"/small.txt", 10}, {"/large.txt", 3000}}) {
+    for (const auto& [path, fileSize] :
+         {std::pair<std::string, std::size_t>{"/small.txt", 10}, {"/large.txt", 3000}}) {
         const std::uint32_t capacity = 1000;
         Reply r = h.Fetch(path, capacity);
         const std::size_t expected = std::max<std::size_t>(fileSize, capacity) + 100;

@@ -17,15 +17,14 @@
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
 
-#include <cstdio>
-#include <optional>
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -50,7 +49,10 @@ public:
         Picture(dialog);
         return kAnswerCancel;
     }
-    [[nodiscard]] std::optional<std::string> ChooseSaveFile(const SaveFileChoice&) override { return std::nullopt; }
+    [[nodiscard]] std::optional<std::string> ChooseSaveFile(const SaveFileChoice&) override
+    {
+        return std::nullopt;
+    }
 
     // The last message or error dialog shown, as it looked.
     [[nodiscard]] const QImage& LastPicture() const { return mLast; }
@@ -82,11 +84,13 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrel-viewer"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Kestrel Viewer v1.0, the console of the Tq80 colour print server"));
+    parser.setApplicationDescription(
+        QStringLiteral("Kestrel Viewer v1.0, the console of the Tq80 colour print server"));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption screenshotOption(
-        QStringLiteral("screenshot"), QStringLiteral("Run briefly, save the main window as PNG to <file>, and end."),
+        QStringLiteral("screenshot"),
+        QStringLiteral("Run briefly, save the main window as PNG to <file>, and end."),
         QStringLiteral("file"));
     parser.addOption(screenshotOption);
     parser.process(qapp);

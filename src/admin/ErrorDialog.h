@@ -3,9 +3,8 @@
 // layer) ignore which button closed it.
 #pragma once
 
-#include <string_view>
-
 #include <QDialog>
+#include <string_view>
 
 class QLabel;
 

@@ -3,9 +3,8 @@
 // message raised from inside a tick is never hidden behind the main window.
 #pragma once
 
-#include <string_view>
-
 #include <QDialog>
+#include <string_view>
 
 class QLabel;
 class QPushButton;

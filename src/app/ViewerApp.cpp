@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <string_view>
-
 #include <sys/utsname.h>
 
 namespace kestrel {

@@ -49,8 +49,8 @@ struct AccountingSettings
 {
     static constexpr std::size_t kColumns = 23;
     // Off by default: Job-State, Queue, JobID, Creation-Date and Job-Error.
-    static constexpr std::array<std::int32_t, kColumns> kDefaultInclude = {
-        0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    static constexpr std::array<std::int32_t, kColumns> kDefaultInclude = {0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 0, 1,
+                                                                           1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
     std::array<std::int32_t, kColumns> include = kDefaultInclude;
     std::int32_t recordDelimiter = 0;

@@ -34,12 +34,11 @@ constexpr int VersionPart(const char* text, int index)
 
 const VersionInfo& ProgramVersion()
 {
-    static const VersionInfo info{
-        "Kestrel Viewer v1.0",
-        "Copyright (C) Quillon. All rights reserved.",
-        {VersionPart(KESTREL_VERSION, 0), VersionPart(KESTREL_VERSION, 1), VersionPart(KESTREL_VERSION, 2),
-         VersionPart(KESTREL_VERSION, 3)},
-        "The console of the Tq80 colour print server."};
+    static const VersionInfo info{"Kestrel Viewer v1.0",
+                                  "Copyright (C) Quillon. All rights reserved.",
+                                  {VersionPart(KESTREL_VERSION, 0), VersionPart(KESTREL_VERSION, 1),
+                                   VersionPart(KESTREL_VERSION, 2), VersionPart(KESTREL_VERSION, 3)},
+                                  "The console of the Tq80 colour print server."};
     return info;
 }
 
@@ -71,7 +70,8 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
     PlaceDu(picture, 7, 7, kWidthDu - 14, 46);
     const QPixmap image(QStringLiteral(":/kestrel/kestrel-viewer.png"));
     if (!image.isNull())
-        picture->setPixmap(image.scaled(picture->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        picture->setPixmap(
+            image.scaled(picture->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     auto* text = new QLabel(AboutText(ProgramVersion()), this);
     text->setObjectName(QString::number(kIdAboutText));

@@ -26,8 +26,9 @@ const QColor kClassBackground(10, 0, 0);
 
 CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), mApp(app)
 {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(FromCatalogText(mApp.Text(kMiscTitle)));
     setWindowIcon(QIcon(QStringLiteral(":/kestrel/kestrel-viewer.png")));
 

@@ -5,10 +5,9 @@
 // calls back into RunFrameStep.
 #pragma once
 
+#include <QMainWindow>
 #include <array>
 #include <string>
-
-#include <QMainWindow>
 
 class QLabel;
 class QStatusBar;

@@ -19,7 +19,8 @@ CProgressWindow::CProgressWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::number(kDlgProgress));
     setWindowTitle(QStringLiteral("! Please Wait !"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
 
     auto* fixed = new QLabel(QStringLiteral("Tq80 Viewer Initialization"), this);

@@ -4,9 +4,8 @@
 // loop does.
 #pragma once
 
-#include <string_view>
-
 #include <QDialog>
+#include <string_view>
 
 class QLabel;
 

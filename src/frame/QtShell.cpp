@@ -6,10 +6,9 @@
 #include "platform/Prompts.h"
 #include "views/WaitWindow.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QCursor>
+#include <algorithm>
 
 namespace kestrel {
 

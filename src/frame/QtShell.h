@@ -7,10 +7,9 @@
 #include "app/Shell.h"
 #include "link/TransferUi.h"
 
+#include <QPointer>
 #include <memory>
 #include <vector>
-
-#include <QPointer>
 
 namespace kestrel {
 

@@ -20,8 +20,8 @@ inline constexpr int kAnswerCancel = 2;
 struct SaveFileChoice
 {
     std::string title;
-    std::string filter;       // e.g. "Text Files (*.txt)"
-    std::string proposedName; // e.g. "account.txt"
+    std::string filter;        // e.g. "Text Files (*.txt)"
+    std::string proposedName;  // e.g. "account.txt"
     std::string defaultSuffix; // e.g. "txt", added when the name has none
 };
 
@@ -44,7 +44,12 @@ public:
 class QueuedPrompts final : public Prompts
 {
 public:
-    enum class Kind { Message, Error, SaveFile };
+    enum class Kind
+    {
+        Message,
+        Error,
+        SaveFile
+    };
     struct Shown
     {
         Kind kind;

@@ -1,11 +1,10 @@
 #include "views/DialogUnits.h"
 
-#include <cstdint>
-#include <string_view>
-
 #include <QFontMetrics>
 #include <QStringDecoder>
 #include <QWidget>
+#include <cstdint>
+#include <string_view>
 
 namespace kestrel {
 

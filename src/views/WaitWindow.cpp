@@ -21,8 +21,9 @@ CWaitWindow::CWaitWindow(QWidget* parent, int templateId)
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
 
-    mText = new QLabel(mTemplate == kDlgWaitSend ? QStringLiteral("Please wait while the data is being sent!")
-                                                 : QStringLiteral("Please wait while the data is being retrieved!"),
+    mText = new QLabel(mTemplate == kDlgWaitSend
+                           ? QStringLiteral("Please wait while the data is being sent!")
+                           : QStringLiteral("Please wait while the data is being retrieved!"),
                        this);
     mText->setAlignment(Qt::AlignCenter);
     mText->setWordWrap(true);

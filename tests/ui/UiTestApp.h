@@ -2,9 +2,8 @@
 // offscreen platform unless the environment names another.
 #pragma once
 
-#include <cstdlib>
-
 #include <QApplication>
+#include <cstdlib>
 
 namespace kestrel::test {
 

@@ -2,7 +2,6 @@
 // controls found by id, the results of their buttons, and the queued prompts
 // double the other tests rely on.
 #include "UiTestApp.h"
-
 #include "admin/DialogPrompts.h"
 #include "admin/ErrorDialog.h"
 #include "admin/MessageDialog.h"
@@ -10,15 +9,13 @@
 #include "platform/Prompts.h"
 #include "views/WaitWindow.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace kestrel {
 namespace {
@@ -54,7 +51,8 @@ TEST(MessageDialog, TextIsCutTo255AndStaysOnTop)
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isDefault());
-    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("1115"))->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("1115"))->alignment() & Qt::AlignHCenter,
+              Qt::AlignHCenter);
 }
 
 TEST(MessageDialog, NonAsciiCatalogTextsKeepTheirCharacters)
@@ -156,7 +154,8 @@ TEST(QueuedPrompts, AnswersFromItsQueuesAndRecordsWhatWasShown)
     prompts.ShowMessage("one");
     EXPECT_EQ(prompts.ShowError("two"), kAnswerCancel);
     EXPECT_EQ(prompts.ShowError("three"), kAnswerOk); // queue empty: OK
-    EXPECT_EQ(prompts.ChooseSaveFile({"Save", "*.txt", "account.txt", "txt"}), std::string("/tmp/account.txt"));
+    EXPECT_EQ(prompts.ChooseSaveFile({"Save", "*.txt", "account.txt", "txt"}),
+              std::string("/tmp/account.txt"));
     EXPECT_EQ(prompts.ChooseSaveFile({"Again", "*.txt", "account.txt", "txt"}), std::nullopt); // Cancel
     ASSERT_EQ(prompts.shown().size(), 5U);
     EXPECT_EQ(prompts.shown()[2].kind, QueuedPrompts::Kind::Error);

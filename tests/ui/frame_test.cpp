@@ -3,8 +3,6 @@
 // the timer that any id drives, the fixed size, menu and status bar by id,
 // and what the transfers show.
 #include "UiTestApp.h"
-#include "support/SimProcess.h"
-
 #include "app/CatalogEntries.h"
 #include "app/Clock.h"
 #include "app/ViewerApp.h"
@@ -14,13 +12,9 @@
 #include "frame/StoreSettings.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
+#include "support/SimProcess.h"
 #include "views/DialogUnits.h"
 #include "views/WaitWindow.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <memory>
 
 #include <QAction>
 #include <QLabel>
@@ -29,6 +23,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimerEvent>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace kestrel {
 namespace {
@@ -110,7 +107,8 @@ TEST_F(ConsoleFixture, AnyTimerIdDrivesTheTick)
         Frame().setWindowTitle(QStringLiteral("stale"));
         QTimerEvent event(id);
         QCoreApplication::sendEvent(&Frame(), &event);
-        EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Kestrel Viewer v1.0    (Server Not Answering)")) << id;
+        EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Kestrel Viewer v1.0    (Server Not Answering)"))
+            << id;
     }
 }
 

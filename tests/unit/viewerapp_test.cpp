@@ -6,10 +6,9 @@
 #include "app/Clock.h"
 #include "app/ViewerApp.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -137,12 +136,13 @@ TEST_F(ViewerAppTest, StartUpRunsInItsOrderAndOpensTheGate)
     EXPECT_FALSE(app.TickGate()); // no tick before start-up
     Start();
     const std::vector<std::string> expected = {
-        "cursor on",     "progress create", "progress line", "progress line", "progress line", "frame",
+        "cursor on",     "progress create", "progress line", "progress line", "progress line",   "frame",
         "progress line", "reconnect",       "timer",         "cursor off",    "progress destroy"};
     EXPECT_EQ(shell.events, expected);
-    EXPECT_EQ(shell.progressLines,
-              (std::vector<std::string>{app.Text(kAppMsgProgressStart), app.Text(kAppMsgProgressNetwork),
-                                        app.Text(kAppMsgProgressObjects), app.Text(kAppMsgProgressReconnect)}));
+    EXPECT_EQ(
+        shell.progressLines,
+        (std::vector<std::string>{app.Text(kAppMsgProgressStart), app.Text(kAppMsgProgressNetwork),
+                                  app.Text(kAppMsgProgressObjects), app.Text(kAppMsgProgressReconnect)}));
     EXPECT_FALSE(shell.progressLines[0].empty());
     // ViewerPath is read under the built-in root, then the catalog's root takes over.
     ASSERT_EQ(settings.roots.size(), 2U);
@@ -290,17 +290,12 @@ TEST_F(ViewerAppTest, OnceASecondStepFollowsTheTickCount)
         bool runs;
     };
     const std::vector<Step> steps = {
-        {5999, false},  // 999 ms
-        {6000, true},   // 1000 ms
-        {6001, false},
-        {6999, false},
-        {7000, true},
-        {100, true},    // the count went backwards (wrap-around)
-        {1099, false},
-        {1100, true},
-        {0xFFFFFFF0U, true},
-        {0xFFFFFFFFU, false},
-        {0x10, true},   // wrapped past zero: backwards again
+        {5999, false}, // 999 ms
+        {6000, true},  // 1000 ms
+        {6001, false},        {6999, false}, {7000, true},
+        {100, true}, // the count went backwards (wrap-around)
+        {1099, false},        {1100, true},  {0xFFFFFFF0U, true},
+        {0xFFFFFFFFU, false}, {0x10, true}, // wrapped past zero: backwards again
     };
     std::size_t expectedSeconds = 0;
     for (const Step& s : steps) {
@@ -397,7 +392,8 @@ TEST_F(ViewerAppTest, FrameTitleRule)
         {"Hall", "\\\\tq80\\Q", kAccessAdministrator, true,
          "Hall   \\\\tq80\\Q" + ten + app.Text(kRightsAdministratorName)},
         {"Hall", "", kAccessOperator, true, "Hall" + ten + app.Text(kRightsOperatorName)},
-        {"Hall", "", kAccessOperator, false, "Hall" + ten + app.Text(kRightsOperatorName) + "    " + notAnswering},
+        {"Hall", "", kAccessOperator, false,
+         "Hall" + ten + app.Text(kRightsOperatorName) + "    " + notAnswering},
         {"", "", kAccessUser, true, ""},
     };
     for (const Case& c : cases) {

@@ -268,10 +268,14 @@ void CSessionQueue::StepRead(SessionCommand& c)
         mExpectedRemaining -= n;
         if (mExpectedRemaining <= 0)
             finished = true;
-        // More expected than there is room for. Only the L bytes of the file
-        // count here: once they are all in, the 13 trailing bytes are taken
-        // as far as room allows, so a file that fits its buffer is delivered.
-        else if (*c.capacity < kMinReadRoom && mExpectedRemaining > proto::kReplySlack) {
+        // Less than 1040 bytes of room left while more is expected: the reply
+        // is too large, unless what is still missing of the file itself (the
+        // L bytes; the 13 trailing ones are taken as far as room allows) fits
+        // the room, so that a reply that fits is never refused because the
+        // network happened to cut it late.
+        else if (*c.capacity < kMinReadRoom &&
+                 mExpectedRemaining - static_cast<std::int64_t>(proto::kReplySlack) >
+                     static_cast<std::int64_t>(*c.capacity)) {
             *c.receivedCount = 0;
             mSessionResult = khbReadSessionTooLarge;
             finished = true;

@@ -1,0 +1,136 @@
+// The files the simulated server keeps for the console to fetch, written
+// exactly as the console's readers take them apart, and the reader of the
+// configuration file the console stores back.
+#pragma once
+
+#include "Job.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tq80 {
+
+// --- status reply text ------------------------------------------------------
+
+struct StatusValues
+{
+    std::uint32_t pauseBits = 0; // 0 ready, 4 pause pending, 8 paused
+    std::uint32_t copierType = 0;
+    std::uint32_t stateWord = 0;
+    std::uint32_t stateDetail = 0;
+    std::uint32_t jobStorageFigure = 0; // jobs held
+    std::uint32_t value8 = 0;           // sides printed since the server was installed
+    std::uint32_t printFigure1 = 0;     // copy being printed (1-based; 0: nothing prints)
+    std::uint32_t printFigure2 = 0;     // page of that copy
+    std::uint32_t printFigure3 = 0;     // sheet of the job
+    std::uint32_t jobListGeneration = 0;
+    std::uint32_t rippingJobId = 0;
+    std::uint32_t rippingPage = 0;
+    std::uint32_t rippingDone = 0;      // pages ripped, the unit of the job list's count
+    std::uint32_t storageFree = 0, storageTotal = 0;             // kilobytes
+    std::uint32_t secondStorageFree = 0, secondStorageTotal = 0; // kilobytes, fonts and forms
+    std::vector<std::uint32_t> trays;   // code, paper, loaded for each tray (at most 8)
+};
+
+// "%%BeginData", one line of comma-separated hexadecimal values, "%%EndData".
+[[nodiscard]] std::string StatusText(const StatusValues& v);
+
+// --- job list -----------------------------------------------------------------
+
+// The job list file: a marker line, then one line per job
+//   flags,queue,number,spoolTime,"date",count,"info","owner","kind","name"
+// each ending in a line feed, every line after the first led by one blank.
+// At most 100 jobs.
+[[nodiscard]] std::string JobListText(const std::vector<const SJob*>& jobs);
+inline constexpr std::size_t kMaxListedJobs = 100;
+
+// The sixth field: what the job is doing or why it failed.
+[[nodiscard]] std::string JobInfoText(const SJob& job);
+
+// --- tickets --------------------------------------------------------------------
+
+// Server path of a job's ticket: "/orvellia/queue/" + six digits + ".jtk".
+[[nodiscard]] std::string TicketPath(std::uint32_t jobNumber);
+// Server path of a job's data beside its ticket.
+[[nodiscard]] std::string JobDataPath(std::uint32_t jobNumber);
+// A "%%" line, then the option string.
+[[nodiscard]] std::string TicketFileText(std::uint32_t jobNumber, const CTicketOptions& options);
+// The option string of a ticket file (the line after the first "%%" line).
+[[nodiscard]] std::optional<CTicketOptions> ReadTicketFile(std::string_view text);
+
+// The ticket every job starts from: a value for each key of the option
+// description.
+[[nodiscard]] CTicketOptions DefaultTicket();
+
+// --- configuration file -----------------------------------------------------------
+
+struct RightEntry
+{
+    std::string name;
+    std::uint32_t mask = 0;
+};
+
+// The served file: "%%BeginData:", the password blocks, "[rights]" with one
+// line per right, then the option description.
+[[nodiscard]] std::string ConfigFileText(const std::string& adminPassword, const std::string& operatorPassword,
+                                         const std::vector<RightEntry>& rights);
+// The option description alone: one section per print option.
+[[nodiscard]] std::string OptionDescription();
+
+// What a stored configuration file brings: the password blocks it holds and
+// its rights lines. Read leniently: trailing zero bytes, a missing marker,
+// LF or CR LF, comment lines; missing parts stay absent.
+struct StoredConfig
+{
+    std::optional<std::string> adminPassword;
+    std::optional<std::string> operatorPassword;
+    std::vector<RightEntry> rights;
+};
+[[nodiscard]] StoredConfig ReadStoredConfig(std::string_view text);
+
+// --- accounting ---------------------------------------------------------------------
+
+// The first two lines of the accounting file (each ending in CR LF).
+[[nodiscard]] std::string AccountingHead();
+
+struct AccountingRecord
+{
+    unsigned jobState = 0;
+    int queue = kPrintQueue;
+    std::uint32_t jobId = 0;
+    std::int64_t spoolDate = 0;
+    std::uint64_t size = 0;
+    std::string creator, jobFor, creationDate, title;
+    int jobError = 0;
+    std::int64_t startTime = 0;
+    long runTime = 0; // seconds
+    std::string account;
+    int copies = 1;
+    int pages = 0, blackPages = 0, cmykPages = 0;
+    std::string paperSize;
+    bool collate = false;
+    std::string specialMedia;
+    bool manualFeed = false;
+    std::string errorString;
+};
+// One record: 23 comma-separated fields, CR LF.
+[[nodiscard]] std::string AccountingLine(const AccountingRecord& r);
+// The Job-State number of an accounting line (first field), or -1.
+[[nodiscard]] long AccountingJobState(std::string_view line);
+
+// --- calibration media ----------------------------------------------------------------
+
+// The media file of one copier type: "%%BeginData:", then the paper sizes
+// and media types the calibration targets can be printed on.
+[[nodiscard]] std::string MediaFileText(int copierType);
+
+// Paper size label of a paper code ("A4"), as the option description names it.
+[[nodiscard]] std::string PaperLabel(long code);
+// Media label of a media code ("Coated").
+[[nodiscard]] std::string MediaLabel(long code);
+
+} // namespace tq80

@@ -1,0 +1,499 @@
+// The simulated print server: construction, catalog texts, files under the
+// root, persistence, the status text and the clock (see Tq80Model.h). The
+// print engine is in Tq80Engine.cpp, control files and the command channel
+// in Tq80Control.cpp.
+#include "Tq80Model.h"
+
+#include "ModelText.h"
+
+#include "app/CheckedFormat.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace tq80 {
+
+namespace {
+
+constexpr const char* kStatePath = "/orvellia/state/server.state";
+constexpr const char* kInitialPasswordsPath = "/orvellia/state/initial-passwords";
+constexpr const char* kLogPath = "/orvellia/log/server.log";
+constexpr std::uintmax_t kMaxLogBytes = 1 << 20;
+constexpr int kTickMs = 20;
+
+// A password nobody can guess, for a server started without one.
+std::string RandomPassword()
+{
+    static const char kChars[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::random_device rd;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    std::string p;
+    for (int i = 0; i < 12; ++i)
+        p += kChars[pick(rd)];
+    return p;
+}
+
+// The initial mask of a right: Administrator and Operator, and users too
+// for looking at the queues, reprinting and the test page.
+std::uint32_t DefaultMask(const std::string& name)
+{
+    if (name == "admin" || name == "passwords")
+        return 0x1;
+    if (name.starts_with("view_") || name == "reprint_pq_jobs" || name == "reprint_hq_jobs" ||
+        name == "print_testpage")
+        return 0x7;
+    return 0x3;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> f;
+    std::size_t p = 0;
+    for (;;) {
+        std::size_t t = line.find('\t', p);
+        f.push_back(UnescapeField(line.substr(p, t == std::string::npos ? std::string::npos : t - p)));
+        if (t == std::string::npos)
+            break;
+        p = t + 1;
+    }
+    return f;
+}
+
+} // namespace
+
+CTq80Model::CTq80Model(EventLoop& loop, const SimOptions& options, FaultSettings& faults,
+                       const kestrel::CMessageCatalog& catalog)
+    : mLoop(loop), mOptions(options), mFaults(faults), mCatalog(catalog),
+      mCopier(options.copierType, {}), mRng(options.seed)
+{
+    std::string error;
+    auto settings = LoadSimSettings(options.settingsPath, error);
+    if (!settings)
+        throw std::runtime_error(error);
+    mSettings = *settings;
+    if (!mSettings.trays.empty())
+        mCopier = CCopier(options.copierType, mSettings.trays);
+    if (mOptions.speed <= 0)
+        mOptions.speed = 1;
+    if (mOptions.root.empty())
+        throw std::runtime_error("the model needs a --root");
+    ReadCatalog();
+
+    fs::create_directories(HostPath("/inq/control"));
+    fs::create_directories(HostPath("/usrfonts"));
+    fs::create_directories(HostPath("/orvellia/queue"));
+    for (const std::string& w : mSettings.warnings)
+        Log(w);
+    LoadState();
+
+    // Served files that follow from the state.
+    WriteConfigFile();
+    for (int t = 0; t <= 14; ++t)
+        WriteServed(MediaPath(t), MediaFileText(t));
+    if (!ReadServed(mAccountingPath))
+        WriteServed(mAccountingPath, AccountingHead());
+    RefreshFontStorage();
+    mWarmupLeft = mSettings.warmupMs;
+    Log("server started, copier type " + std::to_string(mCopier.Type()) + ", " + std::to_string(mJobs.size()) +
+        " jobs held");
+    mStateDirty = true;
+    Flush();
+}
+
+CTq80Model::~CTq80Model()
+{
+    if (mTickTimer)
+        mLoop.CancelTimer(mTickTimer);
+    try {
+        Flush();
+    } catch (...) {
+    }
+}
+
+void CTq80Model::ReadCatalog()
+{
+    auto text = [&](int section, int entry) { return kestrel::CatalogText(mCatalog, section, entry); };
+    auto need = [&](int section, int entry, const char* what) {
+        std::string t = text(section, entry);
+        if (t.empty())
+            throw std::runtime_error(std::string("the catalog lacks ") + what);
+        return t;
+    };
+    using namespace kestrel;
+    mJobListPath = need(kSecMiscellaneous, 4, "the job list path ([Miscellaneous] 4)");
+    mAccountingPath = need(kSecMiscellaneous, 10, "the accounting path ([Miscellaneous] 10)");
+    mMediaName = need(kSecMiscellaneous, 20, "the media file name ([Miscellaneous] 20)");
+    mConfigPath =
+        FormatChecked(need(kSecMiscellaneous, 21, "the configuration path ([Miscellaneous] 21)"), {"cfg"});
+    mMediaFormat = need(kSecMiscellaneous, 22, "the media path ([Miscellaneous] 22)");
+    mWordPause = need(kSecJobDetails, 31, "the pause command ([JobDetails] 31)");
+    mWordResume = need(kSecJobDetails, 32, "the resume command ([JobDetails] 32)");
+    mWordStop = need(kSecJobDetails, 33, "the stop command ([JobDetails] 33)");
+    mWordDelete = need(kSecJobDetails, 34, "the delete command ([JobDetails] 34)");
+    mWordMove = need(kSecJobDetails, 35, "the move command ([JobDetails] 35)");
+    int count = std::atoi(text(kSecUserRights, 10).c_str());
+    for (int i = 0; i < count && i < 400; ++i) {
+        std::string entry = text(kSecUserRights, 11 + i);
+        std::size_t comma = entry.find(',');
+        if (comma != std::string::npos && comma > 0)
+            mCatalogRights.push_back(entry.substr(0, comma));
+    }
+}
+
+std::string CTq80Model::MediaPath(int copierType) const
+{
+    std::string folder = kestrel::CatalogText(mCatalog, kestrel::kSecCopierTypes, 101 + copierType);
+    return kestrel::FormatChecked(mMediaFormat, {folder, mMediaName});
+}
+
+std::string CTq80Model::HostPath(const std::string& serverPath) const
+{
+    // Model paths come from the catalog or from the stream service, which
+    // has confined them already; refuse a climbing path all the same.
+    if (serverPath.find("..") != std::string::npos)
+        throw std::runtime_error("refused server path " + serverPath);
+    std::string root = mOptions.root;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return root + (serverPath.starts_with('/') ? "" : "/") + serverPath;
+}
+
+void CTq80Model::WriteServed(const std::string& serverPath, const std::string& content, unsigned mode)
+{
+    // A temporary file beside the target, then renamed over it: a reader
+    // (the stream service, a restart) sees the old file or the new one.
+    std::string path = HostPath(serverPath);
+    fs::create_directories(fs::path(path).parent_path());
+    std::string tmp = path + ".tmp" + std::to_string(getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    fchmod(fd, mode);
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int e = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            throw std::runtime_error("cannot write " + path + ": " + std::strerror(e));
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        throw std::runtime_error("cannot replace " + path + ": " + std::strerror(e));
+    }
+}
+
+std::optional<std::string> CTq80Model::ReadServed(const std::string& serverPath) const
+{
+    std::ifstream f(HostPath(serverPath), std::ios::binary);
+    if (!f)
+        return std::nullopt;
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void CTq80Model::RemoveServed(const std::string& serverPath)
+{
+    std::error_code ec;
+    fs::remove(HostPath(serverPath), ec);
+}
+
+void CTq80Model::Log(const std::string& text)
+{
+    // The server's own event log under the root; never holds a password.
+    std::string path = HostPath(kLogPath);
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (fs::exists(path, ec) && fs::file_size(path, ec) > kMaxLogBytes)
+        fs::rename(path, path + ".old", ec);
+    std::ofstream f(path, std::ios::app);
+    f << LocalTimeText(ServerNow(), "%Y-%m-%d %H:%M:%S") << ' ' << text << '\n';
+}
+
+std::int64_t CTq80Model::ServerNow() const
+{
+    return static_cast<std::int64_t>(std::time(nullptr)) + mClockOffset;
+}
+
+// --- persistence ----------------------------------------------------------------
+
+void CTq80Model::LoadState()
+{
+    auto text = ReadServed(kStatePath);
+    std::optional<std::string> admin, oper;
+    std::map<std::string, std::uint32_t> masks;
+    std::vector<std::string> rightOrder;
+    if (text) {
+        std::istringstream in(*text);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::vector<std::string> f = SplitTabs(line);
+            const std::string& k = f[0];
+            auto num = [&](std::size_t i) { return i < f.size() ? std::strtoll(f[i].c_str(), nullptr, 10) : 0LL; };
+            if (k == "generation")
+                mGeneration = static_cast<std::uint32_t>(num(1));
+            else if (k == "next-job")
+                mNextJob = static_cast<std::uint32_t>(num(1));
+            else if (k == "seq")
+                mSeq = static_cast<std::uint64_t>(num(1));
+            else if (k == "clock-offset")
+                mClockOffset = num(1);
+            else if (k == "sides")
+                mLifetimeSides = static_cast<std::uint32_t>(num(1));
+            else if (k == "password-admin" && f.size() > 1)
+                admin = f[1];
+            else if (k == "password-operator" && f.size() > 1)
+                oper = f[1];
+            else if (k == "right" && f.size() > 2) {
+                if (!masks.count(f[1]))
+                    rightOrder.push_back(f[1]);
+                masks[f[1]] = static_cast<std::uint32_t>(std::strtoul(f[2].c_str(), nullptr, 0));
+            } else if (k == "job" && f.size() >= 16) {
+                SJob j;
+                j.number = static_cast<std::uint32_t>(num(1));
+                j.seq = static_cast<std::uint64_t>(num(2));
+                j.queue = static_cast<int>(num(3));
+                int phase = static_cast<int>(num(4));
+                j.failedBits = static_cast<std::uint16_t>(num(5));
+                j.spoolTime = num(6);
+                j.size = static_cast<std::uint64_t>(num(7));
+                j.pages = std::max(1, static_cast<int>(num(8)));
+                j.name = f[9];
+                j.owner = f[10];
+                j.creator = f[11];
+                j.creationDate = f[12];
+                j.errorText = f[13];
+                j.failAtRip = f[14];
+                j.kind = f[15];
+                // Work in progress starts again from the queue after a restart.
+                if (phase == static_cast<int>(JobPhase::Failed))
+                    j.phase = JobPhase::Failed;
+                else if (phase == static_cast<int>(JobPhase::Stored))
+                    j.phase = JobPhase::Stored;
+                else
+                    j.phase = JobPhase::Queued;
+                auto ticket = ReadServed(TicketPath(j.number));
+                auto options = ticket ? ReadTicketFile(*ticket) : std::nullopt;
+                j.ticket = options ? *options : DefaultTicket();
+                if (j.number != 0 && !Job(j.number))
+                    mJobs.push_back(std::move(j));
+            }
+        }
+        Log("state read: " + std::to_string(mJobs.size()) + " jobs, generation " + std::to_string(mGeneration));
+    }
+
+    // Passwords: the state's, else the settings', else made up once.
+    bool madeUp = false;
+    mAdminPassword = admin ? *admin : mSettings.adminPassword ? *mSettings.adminPassword : "";
+    mOperatorPassword = oper ? *oper : mSettings.operatorPassword ? *mSettings.operatorPassword : "";
+    if (!admin && !mSettings.adminPassword) {
+        mAdminPassword = RandomPassword();
+        madeUp = true;
+    }
+    if (!oper && !mSettings.operatorPassword) {
+        mOperatorPassword = RandomPassword();
+        madeUp = true;
+    }
+    if (madeUp) {
+        WriteServed(kInitialPasswordsPath,
+                    "# Initial passwords of this server, made up at its first start because the settings\n"
+                    "# file gave none. Change them from the console (Administration, Passwords).\n"
+                    "admin_password=" +
+                        mAdminPassword + "\noperator_password=" + mOperatorPassword + "\n",
+                    0600);
+        Log("no passwords in the settings: initial passwords written to " + std::string(kInitialPasswordsPath));
+    }
+
+    // Rights: every catalog right, in catalog order, then any others the
+    // console stored.
+    for (const std::string& name : mCatalogRights) {
+        std::uint32_t mask = DefaultMask(name);
+        if (auto it = mSettings.rightMasks.find(name); it != mSettings.rightMasks.end())
+            mask = it->second;
+        if (auto it = masks.find(name); it != masks.end())
+            mask = it->second;
+        mRights.push_back({name, mask});
+    }
+    for (const std::string& name : rightOrder)
+        if (std::find(mCatalogRights.begin(), mCatalogRights.end(), name) == mCatalogRights.end())
+            mRights.push_back({name, masks[name]});
+    for (const SJob& j : mJobs)
+        mSeq = std::max(mSeq, j.seq);
+}
+
+void CTq80Model::SaveState()
+{
+    std::string out = "tq80-state\t1\n";
+    out += "generation\t" + std::to_string(mGeneration) + "\n";
+    out += "next-job\t" + std::to_string(mNextJob) + "\n";
+    out += "seq\t" + std::to_string(mSeq) + "\n";
+    out += "clock-offset\t" + std::to_string(mClockOffset) + "\n";
+    out += "sides\t" + std::to_string(mLifetimeSides) + "\n";
+    out += "password-admin\t" + EscapeField(mAdminPassword) + "\n";
+    out += "password-operator\t" + EscapeField(mOperatorPassword) + "\n";
+    for (const RightEntry& r : mRights)
+        out += "right\t" + EscapeField(r.name) + "\t" + std::to_string(r.mask) + "\n";
+    for (const SJob& j : mJobs) {
+        std::vector<std::string> f = {std::to_string(j.number),   std::to_string(j.seq),
+                                      std::to_string(j.queue),    std::to_string(static_cast<int>(j.phase)),
+                                      std::to_string(j.failedBits), std::to_string(j.spoolTime),
+                                      std::to_string(j.size),     std::to_string(j.pages),
+                                      j.name, j.owner, j.creator, j.creationDate, j.errorText, j.failAtRip, j.kind};
+        out += "job";
+        for (const std::string& s : f)
+            out += "\t" + EscapeField(s);
+        out += "\n";
+    }
+    // It holds the passwords: readable by the server's owner only.
+    WriteServed(kStatePath, out, 0600);
+    mStateDirty = false;
+}
+
+void CTq80Model::WriteConfigFile()
+{
+    // The console compares passwords itself, so the file it fetches carries
+    // them as they are; on the host it is readable by the owner only.
+    WriteServed(mConfigPath, ConfigFileText(mAdminPassword, mOperatorPassword, mRights), 0600);
+}
+
+void CTq80Model::Flush()
+{
+    std::string list = JobListText(ListOrder());
+    if (list != mLastJobList) {
+        // Every change of the list's content gives a new generation, which
+        // tells the console to fetch the list again.
+        ++mGeneration;
+        WriteServed(mJobListPath, list);
+        mLastJobList = std::move(list);
+        mStateDirty = true;
+    }
+    if (mStateDirty)
+        SaveState();
+}
+
+void CTq80Model::Sync()
+{
+    if (!mRunning)
+        return;
+    auto now = std::chrono::steady_clock::now();
+    double real = std::chrono::duration<double, std::milli>(now - mLastSync).count();
+    mLastSync = now;
+    if (real > 0)
+        Advance(real * mOptions.speed);
+}
+
+std::vector<std::pair<std::string, int>> CTq80Model::Start()
+{
+    std::vector<std::pair<std::string, int>> ports;
+    std::string error;
+    if (mOptions.rawPort >= 0) {
+        // A job bigger than this is read and dropped.
+        mRaw = std::make_unique<CTcpInbox>(mLoop, CTcpInbox::Mode::Data, 256u << 20);
+        mRaw->OnData([this](std::string data) {
+            Sync();
+            Spool(std::move(data));
+        });
+        if (!mRaw->Listen(mOptions.bind, mOptions.rawPort, error))
+            throw std::runtime_error("raw port: " + error);
+        ports.emplace_back("raw", mRaw->Port());
+    }
+    if (mOptions.controlPort >= 0) {
+        // Tests only: the command channel listens on loopback whatever --bind says.
+        mControl = std::make_unique<CTcpInbox>(mLoop, CTcpInbox::Mode::Line, 4096);
+        mControl->SetIdleMs(10000);
+        mControl->OnLine([this](const std::string& line) { return Command(line); });
+        if (!mControl->Listen("127.0.0.1", mOptions.controlPort, error))
+            throw std::runtime_error("control port: " + error);
+        ports.emplace_back("control", mControl->Port());
+    }
+    mRunning = true;
+    mLastSync = std::chrono::steady_clock::now();
+    mTickTimer = mLoop.AddTimer(kTickMs, [this] { Sync(); }, true);
+    return ports;
+}
+
+// --- what the services ask --------------------------------------------------------
+
+std::string CTq80Model::StatusText()
+{
+    Sync();
+    StatusValues v;
+    v.pauseBits = PauseBits();
+    v.copierType = static_cast<std::uint32_t>(mCopier.Type());
+    v.stateWord = StateWord();
+    v.stateDetail = mCopier.StateDetail();
+    v.jobStorageFigure = static_cast<std::uint32_t>(mJobs.size());
+    v.value8 = mLifetimeSides;
+    for (const SJob& j : mJobs) {
+        if (j.phase == JobPhase::Printing || j.phase == JobPhase::Finishing) {
+            int side = std::min(j.sidesPrinted, j.TotalSides() - 1);
+            v.printFigure1 = static_cast<std::uint32_t>(side / j.pages + 1);
+            v.printFigure2 = static_cast<std::uint32_t>(side % j.pages + 1);
+            v.printFigure3 = static_cast<std::uint32_t>(j.Duplex() ? side / 2 + 1 : side + 1);
+        }
+        if (j.phase == JobPhase::Ripping) {
+            v.rippingJobId = j.number;
+            v.rippingPage = static_cast<std::uint32_t>(std::min(j.ripped + 1, j.pages));
+            v.rippingDone = static_cast<std::uint32_t>(j.ripped);
+        }
+    }
+    v.jobListGeneration = mGeneration;
+    v.storageTotal = mSettings.storageTotalKb;
+    std::uint32_t used = StorageUsedKb();
+    v.storageFree = used >= v.storageTotal ? 0 : v.storageTotal - used;
+    v.secondStorageTotal = mSettings.fontStorageKb;
+    std::uint32_t forms = 0;
+    for (const SJob& j : mJobs)
+        if (j.queue == kFormQueue)
+            forms += static_cast<std::uint32_t>((j.size + 1023) / 1024);
+    std::uint32_t used2 = mFontStorageKb + forms;
+    v.secondStorageFree = used2 >= v.secondStorageTotal ? 0 : v.secondStorageTotal - used2;
+    v.trays = mCopier.TrayValues();
+    return tq80::StatusText(v);
+}
+
+void CTq80Model::BeforeFetch(const std::string& serverPath)
+{
+    Sync();
+    Flush();
+}
+
+void CTq80Model::OnStored(const std::string& serverPath, const std::string& content)
+{
+    Sync();
+    if (serverPath.starts_with("/inq/control/")) {
+        // The inbox is consumed: the file goes once the server has acted on it.
+        RemoveServed(serverPath);
+        HandleControl(content);
+    } else if (serverPath == mConfigPath) {
+        HandleConfigStore(content);
+    } else if (serverPath.starts_with("/usrfonts/")) {
+        RefreshFontStorage();
+        Log("font stored: " + serverPath);
+    }
+    Flush();
+}
+
+} // namespace tq80

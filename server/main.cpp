@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "EventLoop.h"
 #include "IdleModel.h"
+#include "model/Tq80Model.h"
 #include "PathGuard.h"
 #include "ServerLog.h"
 #include "StatusService.h"
@@ -29,7 +30,7 @@ std::unique_ptr<tq80::ServerModel> CreateModel(tq80::EventLoop& loop, const tq80
                                                const kestrel::CMessageCatalog& catalog,
                                                tq80::FaultSettings& faults, const tq80::CPathGuard& guard)
 {
-    return std::make_unique<tq80::CIdleModel>(options);
+    return std::make_unique<tq80::CTq80Model>(loop, options, faults, catalog);
 }
 // ---------------------------------------------------------------------------
 

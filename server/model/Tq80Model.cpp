@@ -484,8 +484,8 @@ void CTq80Model::OnStored(const std::string& serverPath, const std::string& cont
 {
     Sync();
     if (serverPath.starts_with("/inq/control/")) {
-        // The inbox is consumed: the file goes once the server has acted on it.
-        RemoveServed(serverPath);
+        // The file stays as stored: the console's names repeat (at most
+        // 32768 of them), so the inbox never grows beyond that.
         HandleControl(content);
     } else if (serverPath == mConfigPath) {
         HandleConfigStore(content);

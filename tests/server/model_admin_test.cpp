@@ -153,9 +153,6 @@ TEST_F(ModelTest, AdministrationTextsOfTheCatalog)
     EXPECT_TRUE(std::filesystem::is_empty(model->HostPath("/usrfonts")));
     EXPECT_NE(File("/orvellia/log/server.log").find("fonts deleted: 2 files"), std::string::npos);
     EXPECT_TRUE(List().empty());
-
-    // Control files are consumed.
-    EXPECT_TRUE(std::filesystem::is_empty(model->HostPath("/inq/control")));
 }
 
 TEST_F(ModelTest, ConfigurationFileRoundTrip)

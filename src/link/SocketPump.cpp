@@ -55,8 +55,10 @@ CSocketPump::~CSocketPump()
 
 void CSocketPump::ResetLink()
 {
-    mStreamFd = -1;
-    mDatagramFd = -1;
+    // Called once at start-up, when there is nothing to close; a socket that
+    // is open all the same is closed rather than leaked.
+    CloseFd(mStreamFd, false);
+    CloseFd(mDatagramFd, false);
     mStreamAddr = {};
     mDatagramAddr = {};
     mStreamReceive = {};
@@ -134,7 +136,13 @@ bool CSocketPump::ConnectServer(std::string_view host)
     if (!mHaveAddress)
         return false;
 
-    // Stream socket.
+    // Stream socket. An operation still pending on the old connection
+    // belongs to a session with the previous server: it must not carry on
+    // over the new connection, so it is given up as a fault.
+    if (mStreamReceive.pending || mStreamSend.pending) {
+        CancelStreamTransfers();
+        mStreamFault = true;
+    }
     CloseFd(mStreamFd, true);
     mStreamAddr = {};
     mStreamAddr.sin_family = AF_INET;

@@ -45,8 +45,8 @@ public:
     CSocketPump(const CSocketPump&) = delete;
     CSocketPump& operator=(const CSocketPump&) = delete;
 
-    // Both sockets forgotten (not closed), every operation idle, the largest
-    // stream block 65536. Called once at start-up.
+    // No sockets, every operation idle, the largest stream block 65536.
+    // Called once at start-up. The ports set by SetPorts are kept.
     void ResetLink();
 
     // Ports used by later connects (machine.ini may give StreamPort and
@@ -60,6 +60,7 @@ public:
     // Resolves host (first IPv4 address) and opens both sockets to it.
     // Returns whether both are open. A failed lookup returns false with no
     // socket touched; a socket that opened stays open when the other failed.
+    // A stream operation still pending is given up (StreamFaulted).
     [[nodiscard]] bool ConnectServer(std::string_view host);
     // True after a successful name lookup (the address later sessions use).
     [[nodiscard]] bool HasResolvedAddress() const { return mHaveAddress; }

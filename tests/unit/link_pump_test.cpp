@@ -267,6 +267,27 @@ TEST_F(LinkPump, DatagramReplyThatFitsCompletesUnreported)
     EXPECT_FALSE(replyDone);
 }
 
+// A session's pending receive must not carry over to the connection made
+// for another server.
+TEST_F(LinkPump, ReconnectGivesUpPendingStreamOperation)
+{
+    LoopbackPeer first;
+    LoopbackPeer second;
+    second.Then([](int fd, LoopbackPeer& p) {
+        linktest::SendAll(fd, "for the next session");
+        p.WaitRelease();
+    });
+    ASSERT_TRUE(ConnectTo(first));
+    unsigned char buf[64];
+    std::uint32_t len = sizeof buf;
+    bool done = false;
+    pump.StartStreamReceive(done, buf, len);
+    ASSERT_TRUE(ConnectTo(second));
+    EXPECT_TRUE(pump.StreamFaulted());
+    PumpFor(100);
+    EXPECT_FALSE(done);
+}
+
 TEST_F(LinkPump, CancelClearsPendingOperations)
 {
     LoopbackPeer peer;

@@ -14,7 +14,6 @@
 #include "support/SimProcess.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

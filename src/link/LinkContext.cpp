@@ -52,7 +52,8 @@ void Unregister(std::array<T*, N>& slots, std::vector<T*>& overflow, T* t, bool 
 
 template <typename T> std::size_t Live(const T& list)
 {
-    return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](auto* p) { return p != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(list.begin(), list.end(), [](auto* p) { return p != nullptr; }));
 }
 
 } // namespace

@@ -43,13 +43,13 @@ public:
     DiagnosticLog& Log() { return mLog; }
 
     // Link and poll flags, false at start.
-    bool connected = false;           // both sockets are open to a server
-    bool serverAnswering = false;     // the last status exchange succeeded
+    bool connected = false;       // both sockets are open to a server
+    bool serverAnswering = false; // the last status exchange succeeded
     bool statusExchangeBusy = false;
     bool statusReplyArrived = false;
     bool jobListFetchBusy = false;
     bool jobListReplyArrived = false;
-    std::int32_t statusTimeouts = 0;  // status exchanges in a row that went unanswered
+    std::int32_t statusTimeouts = 0;   // status exchanges in a row that went unanswered
     std::uint16_t statusWaitCount = 0; // once-a-second steps spent waiting for a reply
 
     // The administration busy count: outstanding administration and ticket

@@ -10,9 +10,7 @@
 
 namespace kestrel {
 
-CSessionQueue::CSessionQueue(CSocketPump& pump, DiagnosticLog& log) : mPump(pump), mLog(log)
-{
-}
+CSessionQueue::CSessionQueue(CSocketPump& pump, DiagnosticLog& log) : mPump(pump), mLog(log) {}
 
 QueueResult CSessionQueue::QueueRequest(SessionRequest& request)
 {
@@ -21,7 +19,8 @@ QueueResult CSessionQueue::QueueRequest(SessionRequest& request)
     bool known = request.kind == kSessionFetch || request.kind == kSessionStore;
     if (!known || !request.done || !request.data || !request.requestLength)
         return QueueResult::kBadRequest;
-    if (request.kind == kSessionFetch && (!request.replyBuffer || !request.receivedCount || !request.capacity))
+    if (request.kind == kSessionFetch &&
+        (!request.replyBuffer || !request.receivedCount || !request.capacity))
         return QueueResult::kBadRequest;
     if (!mRequests.Push(&request))
         return QueueResult::kRingFull;

@@ -52,16 +52,16 @@ struct SessionRequest
     std::uint16_t state = kRequestQueued;
     std::uint16_t kind = kSessionFetch;
     std::array<std::uint32_t, 4> reserved{};
-    const unsigned char* data = nullptr;     // 80-byte request header, then any body
-    std::uint32_t* requestLength = nullptr;  // bytes to send; counted down to 0
-    std::uint8_t sendFlag = 1;               // carried into the Write command only
-    unsigned char* replyBuffer = nullptr;    // fetch: where the reply body goes
-    std::uint32_t* receivedCount = nullptr;  // fetch: body bytes kept; may be null for a store
-    std::uint32_t* capacity = nullptr;       // fetch: room left in replyBuffer, counted down
-    std::uint16_t* spareWord = nullptr;      // carried along, unused
-    std::uint8_t* spareByte = nullptr;       // carried along, unused
-    bool* done = nullptr;                    // set by the queue when the session has ended
-    std::uint16_t* result = nullptr;         // the session's result code (ResultCodes.h)
+    const unsigned char* data = nullptr;    // 80-byte request header, then any body
+    std::uint32_t* requestLength = nullptr; // bytes to send; counted down to 0
+    std::uint8_t sendFlag = 1;              // carried into the Write command only
+    unsigned char* replyBuffer = nullptr;   // fetch: where the reply body goes
+    std::uint32_t* receivedCount = nullptr; // fetch: body bytes kept; may be null for a store
+    std::uint32_t* capacity = nullptr;      // fetch: room left in replyBuffer, counted down
+    std::uint16_t* spareWord = nullptr;     // carried along, unused
+    std::uint8_t* spareByte = nullptr;      // carried along, unused
+    bool* done = nullptr;                   // set by the queue when the session has ended
+    std::uint16_t* result = nullptr;        // the session's result code (ResultCodes.h)
 };
 
 // One session command; held in the queue's own pool.
@@ -69,15 +69,15 @@ struct SessionCommand
 {
     std::uint16_t state = kCommandNew;
     std::uint16_t code = 0;
-    const unsigned char* data = nullptr;    // Write: next byte to send
-    std::uint32_t* length = nullptr;        // Write: bytes still to send
+    const unsigned char* data = nullptr; // Write: next byte to send
+    std::uint32_t* length = nullptr;     // Write: bytes still to send
     std::uint8_t sendFlag = 0;
     unsigned char* buffer = nullptr;        // Read: where the next bytes go
     std::uint32_t* receivedCount = nullptr; // Read: bytes kept so far
     std::uint32_t* capacity = nullptr;      // Read: room left
     std::uint16_t* spare = nullptr;         // Read: carried, never read
     std::uint32_t reserved = 0;
-    bool done = false;                      // the pump's completion flag
+    bool done = false;                          // the pump's completion flag
     std::uint16_t result = khbReadSessionAllOK; // Close: handed to the request
 };
 
@@ -94,7 +94,12 @@ struct DatagramOp
 
 // What QueueRequest and QueueDatagram did. A refused entry was not queued and
 // will never complete: the caller must act on it.
-enum class QueueResult { kQueued, kRingFull, kBadRequest };
+enum class QueueResult
+{
+    kQueued,
+    kRingFull,
+    kBadRequest
+};
 
 // A ring of 32 slots holding addresses of records owned elsewhere. Empty when
 // the two indices are equal, so it holds at most 31 entries; an addition that

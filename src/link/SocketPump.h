@@ -10,10 +10,9 @@
 #include "app/Clock.h"
 
 #include <cstdint>
+#include <netinet/in.h>
 #include <string>
 #include <string_view>
-
-#include <netinet/in.h>
 
 namespace kestrel {
 

@@ -206,7 +206,8 @@ void CSendTransfer::Poll()
         // object is touched after it returns.
         if (ITransferUi* ui = mLink.TransferUi()) {
             const CMessageCatalog* catalog = mLink.Catalog();
-            ui->ShowError(catalog ? CatalogText(*catalog, kSecErrorMessages, kSendTimeOutEntry) : std::string());
+            ui->ShowError(catalog ? CatalogText(*catalog, kSecErrorMessages, kSendTimeOutEntry)
+                                  : std::string());
         }
     }
 }

@@ -10,12 +10,11 @@
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
 
@@ -152,7 +151,8 @@ TEST_F(LinkSim, StoreLargerThanOneBlockGoesOutInBlocks)
     ASSERT_TRUE(TickUntil([&] { return done; }));
     EXPECT_EQ(result, khbReadSessionAllOK);
     EXPECT_EQ(length, 0u);
-    ASSERT_TRUE(TickUntil([&] { return ReadFile(Root() + "/orvellia/big.bin").size() == content.size(); }, 5000));
+    ASSERT_TRUE(
+        TickUntil([&] { return ReadFile(Root() + "/orvellia/big.bin").size() == content.size(); }, 5000));
     EXPECT_TRUE(ReadFile(Root() + "/orvellia/big.bin") == content);
     // 300080 bytes: four full blocks and a fifth.
     std::string logText = ReadFile(dir.Path() + "/link.log");

@@ -2,12 +2,10 @@
 // limit), the four operation slots, partial sends, the 7-second receive rule
 // on a hand-driven clock, datagram sizes, and the server identity texts.
 #include "link/SocketPump.h"
-
 #include "link_test_peer.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 
 namespace kestrel {
 namespace {

@@ -3,13 +3,11 @@
 // 7-second quiet rule on a hand-driven clock, failed connects and broken
 // connections, Session_Delete_All, ring limits and the datagram queue.
 #include "link/SessionQueue.h"
-
 #include "link_test_peer.h"
 #include "support/SimProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace kestrel {
@@ -235,7 +233,7 @@ TEST_F(LinkQueue, StoreSendsBlocksAndClosesWithoutReading)
     EXPECT_TRUE(peer.Recorded()[0] == std::string(reinterpret_cast<char*>(s.bytes.data()), s.bytes.size()));
 
     // 200080 bytes go out as 65536 * 3 + 3472.
-    std::vector<std::string> expected = {"LL Queue Open Session",  "LL Queue Writing block 1",
+    std::vector<std::string> expected = {"LL Queue Open Session",    "LL Queue Writing block 1",
                                          "LL Queue Writing block 2", "LL Queue Writing block 3",
                                          "LL Queue Writing block 4", "LL Queue Reading block 1",
                                          "LL Queue Close Session"};
@@ -274,7 +272,8 @@ TEST_F(LinkQueue, FailedConnectEndsSessionWithFailure)
     f.received = 5;
     Queue(s.request);
     Queue(f.request);
-    ASSERT_TRUE(StepUntil(link, [&] { return s.done && f.done; }, 2000));
+    ASSERT_TRUE(StepUntil(
+        link, [&] { return s.done && f.done; }, 2000));
     EXPECT_EQ(s.result, khbReadSessionConnectFailed);
     EXPECT_EQ(f.result, khbReadSessionConnectFailed);
     EXPECT_EQ(f.received, 0u);

@@ -10,6 +10,7 @@
 #include "link/LinkContext.h"
 #include "link/Protocol.h"
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,15 +18,13 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrel::linktest {
 
@@ -297,7 +296,8 @@ private:
 
 // Steps the link until pred holds, at most maxSteps steps and wallMs of real
 // time (the pump never waits, so a loopback exchange needs many steps).
-template <typename Pred> bool StepUntil(CLinkContext& link, Pred pred, int wallMs = 10000, long maxSteps = 5000000)
+template <typename Pred>
+bool StepUntil(CLinkContext& link, Pred pred, int wallMs = 10000, long maxSteps = 5000000)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs);
     for (long i = 0; i < maxSteps; ++i) {

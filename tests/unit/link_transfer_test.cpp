@@ -1,13 +1,11 @@
 // The fetch and send transfers: round trips through a loopback peer, their
 // time limits on a hand-driven clock (wrap-around, no limit), what they show
 // the user, abandoning the queue, and the registries that poll them.
-#include "link/Transfers.h"
-
 #include "app/MessageCatalog.h"
+#include "link/Transfers.h"
 #include "link_test_peer.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace kestrel {
@@ -222,7 +220,8 @@ TEST_F(LinkTransfer, SendStoresTextWithItsZeroByte)
         std::string text;
         std::string stored;
     };
-    const Case cases[] = {{"", std::string(1, '\0')}, {std::string("PAUSE\0junk", 10), std::string("PAUSE\0", 6)}};
+    const Case cases[] = {{"", std::string(1, '\0')},
+                          {std::string("PAUSE\0junk", 10), std::string("PAUSE\0", 6)}};
     for (const Case& c : cases) {
         CSendTransfer s(link);
         s.Send(true, c.text, 0, "/inq/control/00000007.prt");

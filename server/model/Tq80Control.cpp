@@ -345,7 +345,7 @@ void CTq80Model::Reprint(std::uint32_t number, const std::string& options)
     job.owner = src->owner;
     job.creator = src->creator;
     job.creationDate = src->creationDate;
-    job.kind = src->kind == "Form" ? "PostScript" : src->kind;
+    job.kind = src->kind;
     job.pages = src->pages;
     job.queue = kPrintQueue;
     // The new ticket: the old one with the reprint's keys replaced; it keeps

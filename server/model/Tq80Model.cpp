@@ -404,6 +404,17 @@ void CTq80Model::Sync()
         Advance(real * mOptions.speed);
 }
 
+void CTq80Model::Guarded(const char* what, const std::function<void()>& work)
+{
+    // The event loop must go on when a file cannot be written (a full disk):
+    // the failure is reported and the next event tries again.
+    try {
+        work();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tq80-sim: %s: %s\n", what, e.what());
+    }
+}
+
 std::vector<std::pair<std::string, int>> CTq80Model::Start()
 {
     std::vector<std::pair<std::string, int>> ports;
@@ -412,8 +423,10 @@ std::vector<std::pair<std::string, int>> CTq80Model::Start()
         // A job bigger than this is read and dropped.
         mRaw = std::make_unique<CTcpInbox>(mLoop, CTcpInbox::Mode::Data, 256u << 20);
         mRaw->OnData([this](std::string data) {
-            Sync();
-            Spool(std::move(data));
+            Guarded("raw job", [&] {
+                Sync();
+                Spool(std::move(data));
+            });
         });
         if (!mRaw->Listen(mOptions.bind, mOptions.rawPort, error))
             throw std::runtime_error("raw port: " + error);
@@ -423,14 +436,18 @@ std::vector<std::pair<std::string, int>> CTq80Model::Start()
         // Tests only: the command channel listens on loopback whatever --bind says.
         mControl = std::make_unique<CTcpInbox>(mLoop, CTcpInbox::Mode::Line, 4096);
         mControl->SetIdleMs(10000);
-        mControl->OnLine([this](const std::string& line) { return Command(line); });
+        mControl->OnLine([this](const std::string& line) {
+            std::string answer = "error the server failed";
+            Guarded("command", [&] { answer = Command(line); });
+            return answer;
+        });
         if (!mControl->Listen("127.0.0.1", mOptions.controlPort, error))
             throw std::runtime_error("control port: " + error);
         ports.emplace_back("control", mControl->Port());
     }
     mRunning = true;
     mLastSync = std::chrono::steady_clock::now();
-    mTickTimer = mLoop.AddTimer(kTickMs, [this] { Sync(); }, true);
+    mTickTimer = mLoop.AddTimer(kTickMs, [this] { Guarded("clock", [&] { Sync(); }); }, true);
     return ports;
 }
 
@@ -492,6 +509,20 @@ void CTq80Model::OnStored(const std::string& serverPath, const std::string& cont
     } else if (serverPath.starts_with("/usrfonts/")) {
         RefreshFontStorage();
         Log("font stored: " + serverPath);
+    } else if (serverPath == mJobListPath) {
+        // The server's own files are what its state says, whatever a
+        // client stores over them.
+        WriteServed(mJobListPath, mLastJobList);
+    } else if (serverPath == kStatePath) {
+        mStateDirty = true;
+    } else if (serverPath.starts_with("/orvellia/queue/")) {
+        for (const SJob& j : mJobs)
+            if (serverPath == TicketPath(j.number))
+                WriteServed(serverPath, TicketFileText(j.number, j.ticket));
+    } else {
+        for (int t = 0; t <= 14; ++t)
+            if (serverPath == MediaPath(t))
+                WriteServed(serverPath, MediaFileText(t));
     }
     Flush();
 }

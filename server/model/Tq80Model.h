@@ -24,6 +24,7 @@
 #include "app/MessageCatalog.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,6 +95,7 @@ private:
     void Log(const std::string& text);
     void Flush();
     void Sync();
+    void Guarded(const char* what, const std::function<void()>& work);
 
     // simulation
     void Settle();

@@ -331,3 +331,19 @@ TEST(ModelTicketOptions, GrammarMergeAndQuoting)
     EXPECT_LE(q.size() + 1, CTicketOptions::kMaxTokenValue);
     EXPECT_TRUE(CTicketOptions::ParseTokens("AC=" + q).has_value());
 }
+
+TEST_F(ModelTest, StoresOverTheServersOwnFilesAreUndone)
+{
+    Make();
+    std::uint32_t n = model->Spool(PostScript("Mine", "", 1, "%%Tq80-Queue: hold\n"));
+    std::string list = File(model->JobListPath());
+    std::string ticket = File(TicketPath(n));
+    std::string media = File(model->MediaPath(3));
+    for (const std::string& path : {model->JobListPath(), TicketPath(n), model->MediaPath(3)}) {
+        std::ofstream(model->HostPath(path), std::ios::binary) << "garbage";
+        model->OnStored(path, "garbage");
+    }
+    EXPECT_EQ(File(model->JobListPath()), list);
+    EXPECT_EQ(File(TicketPath(n)), ticket);
+    EXPECT_EQ(File(model->MediaPath(3)), media);
+}

@@ -9,21 +9,29 @@ std::vector<STray> TraysOfType(int type)
 {
     // code, paper, loaded: a hand feed, then the cassettes the model has.
     switch (type) {
-    case 1: return {{kTrayManualFeed, 1, true}, {1, 1, true}, {2, 4, true}};
-    case 2: return {{kTrayManualFeed, 4, true}, {1, 1, true}, {2, 4, true}, {3, 9, true}, {4, 7, false}};
+    case 1:
+        return {{kTrayManualFeed, 1, true}, {1, 1, true}, {2, 4, true}};
+    case 2:
+        return {{kTrayManualFeed, 4, true}, {1, 1, true}, {2, 4, true}, {3, 9, true}, {4, 7, false}};
     case 3:
     case 4:
     case 5:
     case 8:
-    case 13: return {{kTrayBypass, 4, true}, {1, 4, true}, {2, 4, true}, {3, 9, true}};
+    case 13:
+        return {{kTrayBypass, 4, true}, {1, 4, true}, {2, 4, true}, {3, 9, true}};
     case 6:
     case 7:
     case 10:
-    case 11: return {{kTrayManualFeed, 4, true}, {1, 1, true}, {2, 4, true}, {3, 9, true}, {14, 4, true}};
-    case 9: return {{kTrayBypass, 4, true}, {1, 4, true}, {2, 9, true}};
-    case 12: return {{kTrayBypass, 4, true}, {1, 4, true}, {2, 9, true}, {15, 4, true}};
-    case 14: return {{kTrayManualFeed, 4, true}, {1, 4, true}, {2, 1, true}};
-    default: return {{1, 4, true}};
+    case 11:
+        return {{kTrayManualFeed, 4, true}, {1, 1, true}, {2, 4, true}, {3, 9, true}, {14, 4, true}};
+    case 9:
+        return {{kTrayBypass, 4, true}, {1, 4, true}, {2, 9, true}};
+    case 12:
+        return {{kTrayBypass, 4, true}, {1, 4, true}, {2, 9, true}, {15, 4, true}};
+    case 14:
+        return {{kTrayManualFeed, 4, true}, {1, 4, true}, {2, 1, true}};
+    default:
+        return {{1, 4, true}};
     }
 }
 

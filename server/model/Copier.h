@@ -11,7 +11,8 @@
 namespace tq80 {
 
 // State codes of the state word (bits 8 to 14).
-enum CopierState : std::uint32_t {
+enum CopierState : std::uint32_t
+{
     kStIdle = 0x00,
     kStBusy = 0x10,
     kStFeeding = 0x11,

@@ -18,9 +18,10 @@ inline constexpr int kFormQueue = 6; // stored forms: kept, never printed
 // State bits of the job list's first field. Exactly one of the six low bits
 // names the state; kJobError marks a job that ended in error and keeps the
 // bit of the step that failed (0x44: failed while ripping).
-enum JobBits : std::uint16_t {
+enum JobBits : std::uint16_t
+{
     kJobSpooling = 0x01,
-    kJobQueued = 0x02,   // waiting in its queue; also ripped and waiting for the printer
+    kJobQueued = 0x02, // waiting in its queue; also ripped and waiting for the printer
     kJobRipping = 0x04,
     kJobPrinting = 0x08,
     kJobFinishing = 0x10, // last sheet out, finishing
@@ -28,15 +29,16 @@ enum JobBits : std::uint16_t {
     kJobError = 0x40,
 };
 
-enum class JobPhase {
-    Spooling,  // data arriving on the server's disk
-    Queued,    // waiting in its queue (the hold and form queues stay here)
+enum class JobPhase
+{
+    Spooling, // data arriving on the server's disk
+    Queued,   // waiting in its queue (the hold and form queues stay here)
     Ripping,
-    Ripped,    // rasterised, waiting for the printer
+    Ripped, // rasterised, waiting for the printer
     Printing,
     Finishing,
-    Failed,    // ended in error; stays listed until deleted, moved or reprinted
-    Stored,    // a stored form
+    Failed, // ended in error; stays listed until deleted, moved or reprinted
+    Stored, // a stored form
 };
 
 struct SJob
@@ -55,30 +57,37 @@ struct SJob
     std::string owner;
     std::string creator;
     std::string creationDate;
-    std::string errorText;    // why it failed
-    std::string failAtRip;    // data asks to fail while ripping, with this text
-    std::string kind;         // what the data is: "PostScript", "PCL", "Text", "Form"
+    std::string errorText; // why it failed
+    std::string failAtRip; // data asks to fail while ripping, with this text
+    std::string kind;      // what the data is: "PostScript", "PCL", "Text", "Form"
 
     CTicketOptions ticket;
 
     // Progress of the current step (simulated milliseconds left in it).
     double left = 0;
-    int ripped = 0;        // pages ripped
-    int sidesPrinted = 0;  // sides printed of pages * copies
+    int ripped = 0;             // pages ripped
+    int sidesPrinted = 0;       // sides printed of pages * copies
     std::int64_t startTime = 0; // server clock when ripping began
     double runMs = 0;           // simulated time spent ripping and printing
 
     [[nodiscard]] std::uint16_t Flags() const
     {
         switch (phase) {
-        case JobPhase::Spooling: return kJobSpooling;
+        case JobPhase::Spooling:
+            return kJobSpooling;
         case JobPhase::Queued:
-        case JobPhase::Ripped: return kJobQueued;
-        case JobPhase::Ripping: return kJobRipping;
-        case JobPhase::Printing: return kJobPrinting;
-        case JobPhase::Finishing: return kJobFinishing;
-        case JobPhase::Stored: return kJobStored;
-        case JobPhase::Failed: return static_cast<std::uint16_t>(kJobError | failedBits);
+        case JobPhase::Ripped:
+            return kJobQueued;
+        case JobPhase::Ripping:
+            return kJobRipping;
+        case JobPhase::Printing:
+            return kJobPrinting;
+        case JobPhase::Finishing:
+            return kJobFinishing;
+        case JobPhase::Stored:
+            return kJobStored;
+        case JobPhase::Failed:
+            return static_cast<std::uint16_t>(kJobError | failedBits);
         }
         return 0;
     }

@@ -79,7 +79,8 @@ int CountPages(std::string_view data)
     bool postScript = data.starts_with("%!");
     int count = 0;
     if (postScript) {
-        for (std::size_t p = data.find("%%Page:"); p != std::string_view::npos; p = data.find("%%Page:", p + 1))
+        for (std::size_t p = data.find("%%Page:"); p != std::string_view::npos;
+             p = data.find("%%Page:", p + 1))
             if (p == 0 || data[p - 1] == '\n' || data[p - 1] == '\r')
                 ++count;
         return std::clamp(count, 1, 9999);
@@ -114,11 +115,20 @@ std::string EscapeField(std::string_view text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -44,16 +44,19 @@ const OptionDef kOptions[] = {
      "type=c\r\ndetect=MT\r\nC00=Plain Paper=0\r\nC01=Transparency=1\r\nC03=Heavy Weight=3\r\n"
      "C04=Special Heavy=4\r\nC05=Coated=5\r\ndefault=0\r\n",
      "MT", "=0"},
-    {"Duplex", "type=c\r\ndetect=DU\r\nC00=Off=0\r\nC01=Long Edge=1\r\nC02=Short Edge=2\r\ndefault=0\r\nsimple=1\r\n",
+    {"Duplex",
+     "type=c\r\ndetect=DU\r\nC00=Off=0\r\nC01=Long Edge=1\r\nC02=Short Edge=2\r\ndefault=0\r\nsimple=1\r\n",
      "DU", "=0"},
-    {"Colour Mode", "type=c\r\ndetect=CM\r\nC00=Colour=0\r\nC01=Black and White=1\r\ndefault=0\r\nsimple=1\r\n",
-     "CM", "=0"},
+    {"Colour Mode",
+     "type=c\r\ndetect=CM\r\nC00=Colour=0\r\nC01=Black and White=1\r\ndefault=0\r\nsimple=1\r\n", "CM", "=0"},
     // Collate and face-up output share the output bits OU (1 and 32); the
     // console ORs the two items' values into one token.
     {"Collate", "type=c\r\ndetect=OU\r\nC00=Off=0\r\nC01=On=1\r\ndefault=1\r\nsimple=1\r\n", "OU", "=1"},
     {"Face Up Output", "type=c\r\ndetect=OU\r\nC00=Off=0\r\nC01=On=32\r\ndefault=0\r\n", nullptr, nullptr},
-    {"Feed Direction", "type=c\r\ndetect=RF\r\nC00=Long Edge=0\r\nC01=Short Edge=1\r\ndefault=0\r\n", "RF", "=0"},
-    {"Brightness", "type=i\r\ndetect=BR\r\ndefault=100\r\nmin=0\r\nmax=200\r\nprompt=Percent\r\n", "BR", "=100"},
+    {"Feed Direction", "type=c\r\ndetect=RF\r\nC00=Long Edge=0\r\nC01=Short Edge=1\r\ndefault=0\r\n", "RF",
+     "=0"},
+    {"Brightness", "type=i\r\ndetect=BR\r\ndefault=100\r\nmin=0\r\nmax=200\r\nprompt=Percent\r\n", "BR",
+     "=100"},
     // The ticket holds 1/gamma: scaling -1 shows the reciprocal.
     {"Gamma", "type=f\r\ndetect=GM\r\ndefault=2.0\r\nmin=0.25\r\nmax=1.0\r\nscaling=-1\r\n", "GM", "=0.5"},
     // The ticket holds twice the shown density.
@@ -67,11 +70,12 @@ struct Label
     long code;
     const char* text;
 };
-const Label kPaperLabels[] = {{1, "Letter"}, {2, "Executive"}, {3, "Legal"}, {4, "A4"}, {5, "A5"}, {6, "B5"},
-                              {7, "Tabloid"}, {8, "B4"}, {9, "A3"}, {10, "Statement"}, {11, "Folio"},
-                              {12, "SRA3"}, {13, "Postcard"}, {14, "A6"}, {15, "Custom"}};
-const Label kMediaLabels[] = {{0, "Plain Paper"}, {1, "Transparency"}, {3, "Heavy Weight"},
-                              {4, "Special Heavy"}, {5, "Coated"}};
+const Label kPaperLabels[] = {{1, "Letter"},    {2, "Executive"},  {3, "Legal"},   {4, "A4"},
+                              {5, "A5"},        {6, "B5"},         {7, "Tabloid"}, {8, "B4"},
+                              {9, "A3"},        {10, "Statement"}, {11, "Folio"},  {12, "SRA3"},
+                              {13, "Postcard"}, {14, "A6"},        {15, "Custom"}};
+const Label kMediaLabels[] = {
+    {0, "Plain Paper"}, {1, "Transparency"}, {3, "Heavy Weight"}, {4, "Special Heavy"}, {5, "Coated"}};
 
 std::string SixDigits(std::uint32_t n)
 {
@@ -110,10 +114,25 @@ std::optional<std::string> ReadPassword(std::string_view text, std::string_view 
 
 std::string StatusText(const StatusValues& v)
 {
-    std::vector<std::uint32_t> list = {v.pauseBits,  5, 1, 0, v.copierType & 0x0F, v.stateWord, v.stateDetail,
-                                       v.jobStorageFigure, v.value8, v.printFigure1, v.printFigure2,
-                                       v.printFigure3, v.jobListGeneration, v.rippingJobId, v.rippingPage,
-                                       v.rippingDone, v.storageFree, v.storageTotal, v.secondStorageFree,
+    std::vector<std::uint32_t> list = {v.pauseBits,
+                                       5,
+                                       1,
+                                       0,
+                                       v.copierType & 0x0F,
+                                       v.stateWord,
+                                       v.stateDetail,
+                                       v.jobStorageFigure,
+                                       v.value8,
+                                       v.printFigure1,
+                                       v.printFigure2,
+                                       v.printFigure3,
+                                       v.jobListGeneration,
+                                       v.rippingJobId,
+                                       v.rippingPage,
+                                       v.rippingDone,
+                                       v.storageFree,
+                                       v.storageTotal,
+                                       v.secondStorageFree,
                                        v.secondStorageTotal};
     std::size_t trays = std::min<std::size_t>(v.trays.size() / 3, 8);
     list.push_back(static_cast<std::uint32_t>(trays));
@@ -145,8 +164,8 @@ std::string JobListText(const std::vector<const SJob*>& jobs)
         if (n == kMaxListedJobs)
             break;
         char head[96];
-        std::snprintf(head, sizeof head, "%s%u,%d,%u,%lld,", n == 0 ? "" : " ", j->Flags(), j->queue, j->number,
-                      static_cast<long long>(j->spoolTime));
+        std::snprintf(head, sizeof head, "%s%u,%d,%u,%lld,", n == 0 ? "" : " ", j->Flags(), j->queue,
+                      j->number, static_cast<long long>(j->spoolTime));
         out += head;
         out += '"' + FieldText(LocalTimeText(j->spoolTime, "%Y-%m-%d %H:%M:%S")) + "\",";
         out += std::to_string(j->pages) + ",";

@@ -30,10 +30,10 @@ struct StatusValues
     std::uint32_t jobListGeneration = 0;
     std::uint32_t rippingJobId = 0;
     std::uint32_t rippingPage = 0;
-    std::uint32_t rippingDone = 0;      // pages ripped, the unit of the job list's count
-    std::uint32_t storageFree = 0, storageTotal = 0;             // kilobytes
+    std::uint32_t rippingDone = 0;                   // pages ripped, the unit of the job list's count
+    std::uint32_t storageFree = 0, storageTotal = 0; // kilobytes
     std::uint32_t secondStorageFree = 0, secondStorageTotal = 0; // kilobytes, fonts and forms
-    std::vector<std::uint32_t> trays;   // code, paper, loaded for each tray (at most 8)
+    std::vector<std::uint32_t> trays; // code, paper, loaded for each tray (at most 8)
 };
 
 // "%%BeginData", one line of comma-separated hexadecimal values, "%%EndData".
@@ -76,7 +76,8 @@ struct RightEntry
 
 // The served file: "%%BeginData:", the password blocks, "[rights]" with one
 // line per right, then the option description.
-[[nodiscard]] std::string ConfigFileText(const std::string& adminPassword, const std::string& operatorPassword,
+[[nodiscard]] std::string ConfigFileText(const std::string& adminPassword,
+                                         const std::string& operatorPassword,
                                          const std::vector<RightEntry>& rights);
 // The option description alone: one section per print option.
 [[nodiscard]] std::string OptionDescription();

@@ -26,18 +26,18 @@ struct SimSettings
 
     // Simulated durations in milliseconds (divided by --speed).
     int warmupMs = 3000;
-    int spoolMs = 300;         // plus 1 ms per KB of data
+    int spoolMs = 300; // plus 1 ms per KB of data
     int ripPageMs = 600;
-    int printPageMs = 1200;    // one printed side
-    int finishMs = 300;        // after the last sheet
+    int printPageMs = 1200; // one printed side
+    int finishMs = 300;     // after the last sheet
     int calibrateMs = 4000;
     int standbyAfterMs = 600000; // idle this long: standby (0: never)
 
-    double jamRate = 0.0;      // chance of a paper jam per printed side (uses --seed)
+    double jamRate = 0.0; // chance of a paper jam per printed side (uses --seed)
 
     std::uint32_t storageTotalKb = 4000000;
-    std::uint32_t rasterKbPerPage = 8000;  // storage a ripped page takes
-    std::uint32_t fontStorageKb = 65536;   // the second storage (fonts and forms)
+    std::uint32_t rasterKbPerPage = 8000; // storage a ripped page takes
+    std::uint32_t fontStorageKb = 65536;  // the second storage (fonts and forms)
 
     // trays=code:paper:loaded,... replaces the copier type's tray set.
     std::vector<std::uint32_t> trays; // flattened code, paper, loaded

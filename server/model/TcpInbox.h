@@ -20,7 +20,11 @@ namespace tq80 {
 class CTcpInbox
 {
 public:
-    enum class Mode { Data, Line };
+    enum class Mode
+    {
+        Data,
+        Line
+    };
     using DataHandler = std::function<void(std::string data)>;
     using LineHandler = std::function<std::string(const std::string& line)>;
 

@@ -2,9 +2,8 @@
 // commands, reprints, PostScript command texts, the configuration file),
 // with print data arriving on the raw port, and with the lines of the
 // command channel (see Tq80Model.h and server/README.md).
-#include "Tq80Model.h"
-
 #include "ModelText.h"
+#include "Tq80Model.h"
 
 #include <algorithm>
 #include <cctype>
@@ -255,7 +254,10 @@ void CTq80Model::HandlePostScript(const std::string& text)
                 gone.push_back(j.number);
         for (std::uint32_t n : gone)
             RemoveJob(n);
-        Log("deleted " + std::to_string(gone.size()) + (jobs && forms ? " jobs and forms" : jobs ? " jobs" : " forms"));
+        Log("deleted " + std::to_string(gone.size()) +
+            (jobs && forms ? " jobs and forms"
+             : jobs        ? " jobs"
+                           : " forms"));
         acted = true;
     }
     bool accounting = HasOperator(code, "deleteaccounting");
@@ -368,7 +370,8 @@ void CTq80Model::HandleConfigStore(const std::string& content)
     if (c.operatorPassword)
         mOperatorPassword = *c.operatorPassword;
     for (const RightEntry& r : c.rights) {
-        auto it = std::find_if(mRights.begin(), mRights.end(), [&](const RightEntry& e) { return e.name == r.name; });
+        auto it = std::find_if(mRights.begin(), mRights.end(),
+                               [&](const RightEntry& e) { return e.name == r.name; });
         if (it != mRights.end())
             it->mask = r.mask;
         else if (mRights.size() < 400)
@@ -376,7 +379,8 @@ void CTq80Model::HandleConfigStore(const std::string& content)
     }
     WriteConfigFile();
     mStateDirty = true;
-    Log(std::string("configuration stored: ") + (c.adminPassword || c.operatorPassword ? "passwords replaced, " : "") +
+    Log(std::string("configuration stored: ") +
+        (c.adminPassword || c.operatorPassword ? "passwords replaced, " : "") +
         std::to_string(c.rights.size()) + " rights");
 }
 
@@ -449,8 +453,8 @@ std::string CTq80Model::StateLine() const
     char word[16];
     std::snprintf(word, sizeof word, "0x%04x", StateWord());
     std::string s = "pause=" + std::to_string(PauseBits()) + " state=" + word +
-                    " detail=" + std::to_string(mCopier.StateDetail()) + " jobs=" + std::to_string(mJobs.size()) +
-                    " generation=" + std::to_string(mGeneration) +
+                    " detail=" + std::to_string(mCopier.StateDetail()) +
+                    " jobs=" + std::to_string(mJobs.size()) + " generation=" + std::to_string(mGeneration) +
                     " printing=" + std::to_string(printing ? printing->number : 0) +
                     " ripping=" + std::to_string(ripping ? ripping->number : 0) +
                     " sides=" + std::to_string(mLifetimeSides) + " clock=" + std::to_string(ServerNow()) +
@@ -560,7 +564,8 @@ std::string CTq80Model::Command(const std::string& line)
         long paper = -1;
         if (args.size() > 2 && !ToLong(args[2], paper))
             return "error load <tray> [paper code]";
-        answer = mCopier.LoadTray(tray(1, firstTray), static_cast<int>(paper)) ? "ok load" : "error no such tray";
+        answer =
+            mCopier.LoadTray(tray(1, firstTray), static_cast<int>(paper)) ? "ok load" : "error no such tray";
     } else if (cmd == "check-machine") {
         mCopier.CheckMachine(tray(1, 1));
         answer = "ok check-machine";
@@ -608,9 +613,10 @@ std::string CTq80Model::Command(const std::string& line)
         Advance(static_cast<double>(ms));
         answer = "ok " + StateLine();
     } else if (cmd == "help") {
-        answer = "ok state jobs jam clear door-open no-toner tray-missing [tray] paper-out [tray] "
-                 "load [tray] [paper] check-machine <detail> add-job [name= owner= pages= copies= queue= size= "
-                 "fail=] fail-next [text] silent speak fault <name> <value> advance <ms>";
+        answer =
+            "ok state jobs jam clear door-open no-toner tray-missing [tray] paper-out [tray] "
+            "load [tray] [paper] check-machine <detail> add-job [name= owner= pages= copies= queue= size= "
+            "fail=] fail-next [text] silent speak fault <name> <value> advance <ms>";
     } else {
         return "error unknown command " + FieldText(cmd, 40);
     }

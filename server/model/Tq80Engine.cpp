@@ -5,9 +5,8 @@
 // Simulated time moves in steps from one event to the next (a page ripped,
 // a side printed, the warm-up over ...), so a large Advance() gives the same
 // result as many small ones.
-#include "Tq80Model.h"
-
 #include "ModelText.h"
+#include "Tq80Model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +99,8 @@ std::uint32_t CTq80Model::StorageUsedKb() const
         int rasters = 0;
         if (j.phase == JobPhase::Ripping)
             rasters = j.ripped;
-        else if (j.phase == JobPhase::Ripped || j.phase == JobPhase::Printing || j.phase == JobPhase::Finishing)
+        else if (j.phase == JobPhase::Ripped || j.phase == JobPhase::Printing ||
+                 j.phase == JobPhase::Finishing)
             rasters = j.pages;
         kb += static_cast<std::uint64_t>(rasters) * mSettings.rasterKbPerPage;
     }
@@ -168,7 +168,8 @@ double CTq80Model::NextEventIn() const
                 take(j.left);
             active = true;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (!active && !mStandby && mSettings.standbyAfterMs > 0)
@@ -203,7 +204,8 @@ void CTq80Model::Progress(double ms)
             j.runMs += ms;
             active = true;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (active || mStandby)
@@ -325,7 +327,8 @@ void CTq80Model::StartPrinting()
     }
     std::uint32_t problem = 0;
     long paper = next->ticket.Int("PS", 4);
-    const STray* tray = mCopier.FeedTray(next->ticket.Int("IT", 0), static_cast<std::uint32_t>(paper & 0x0F), problem);
+    const STray* tray =
+        mCopier.FeedTray(next->ticket.Int("IT", 0), static_cast<std::uint32_t>(paper & 0x0F), problem);
     mPaperProblem = tray ? 0 : problem;
     if (!tray)
         return; // waits for paper (the state word says which)

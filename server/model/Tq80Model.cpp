@@ -5,7 +5,6 @@
 #include "Tq80Model.h"
 
 #include "ModelText.h"
-
 #include "app/CheckedFormat.h"
 
 #include <cerrno>
@@ -75,8 +74,8 @@ std::vector<std::string> SplitTabs(const std::string& line)
 
 CTq80Model::CTq80Model(EventLoop& loop, const SimOptions& options, FaultSettings& faults,
                        const kestrel::CMessageCatalog& catalog)
-    : mLoop(loop), mOptions(options), mFaults(faults), mCatalog(catalog),
-      mCopier(options.copierType, {}), mRng(options.seed)
+    : mLoop(loop), mOptions(options), mFaults(faults), mCatalog(catalog), mCopier(options.copierType, {}),
+      mRng(options.seed)
 {
     std::string error;
     auto settings = LoadSimSettings(options.settingsPath, error);
@@ -106,8 +105,8 @@ CTq80Model::CTq80Model(EventLoop& loop, const SimOptions& options, FaultSettings
         WriteServed(mAccountingPath, AccountingHead());
     RefreshFontStorage();
     mWarmupLeft = mSettings.warmupMs;
-    Log("server started, copier type " + std::to_string(mCopier.Type()) + ", " + std::to_string(mJobs.size()) +
-        " jobs held");
+    Log("server started, copier type " + std::to_string(mCopier.Type()) + ", " +
+        std::to_string(mJobs.size()) + " jobs held");
     mStateDirty = true;
     Flush();
 }
@@ -251,7 +250,9 @@ void CTq80Model::LoadState()
         while (std::getline(in, line)) {
             std::vector<std::string> f = SplitTabs(line);
             const std::string& k = f[0];
-            auto num = [&](std::size_t i) { return i < f.size() ? std::strtoll(f[i].c_str(), nullptr, 10) : 0LL; };
+            auto num = [&](std::size_t i) {
+                return i < f.size() ? std::strtoll(f[i].c_str(), nullptr, 10) : 0LL;
+            };
             if (k == "generation")
                 mGeneration = static_cast<std::uint32_t>(num(1));
             else if (k == "next-job")
@@ -301,7 +302,8 @@ void CTq80Model::LoadState()
                     mJobs.push_back(std::move(j));
             }
         }
-        Log("state read: " + std::to_string(mJobs.size()) + " jobs, generation " + std::to_string(mGeneration));
+        Log("state read: " + std::to_string(mJobs.size()) + " jobs, generation " +
+            std::to_string(mGeneration));
     }
 
     // Passwords: the state's, else the settings', else made up once.
@@ -323,7 +325,8 @@ void CTq80Model::LoadState()
                     "admin_password=" +
                         mAdminPassword + "\noperator_password=" + mOperatorPassword + "\n",
                     0600);
-        Log("no passwords in the settings: initial passwords written to " + std::string(kInitialPasswordsPath));
+        Log("no passwords in the settings: initial passwords written to " +
+            std::string(kInitialPasswordsPath));
     }
 
     // Rights: every catalog right, in catalog order, then any others the
@@ -356,11 +359,21 @@ void CTq80Model::SaveState()
     for (const RightEntry& r : mRights)
         out += "right\t" + EscapeField(r.name) + "\t" + std::to_string(r.mask) + "\n";
     for (const SJob& j : mJobs) {
-        std::vector<std::string> f = {std::to_string(j.number),   std::to_string(j.seq),
-                                      std::to_string(j.queue),    std::to_string(static_cast<int>(j.phase)),
-                                      std::to_string(j.failedBits), std::to_string(j.spoolTime),
-                                      std::to_string(j.size),     std::to_string(j.pages),
-                                      j.name, j.owner, j.creator, j.creationDate, j.errorText, j.failAtRip, j.kind};
+        std::vector<std::string> f = {std::to_string(j.number),
+                                      std::to_string(j.seq),
+                                      std::to_string(j.queue),
+                                      std::to_string(static_cast<int>(j.phase)),
+                                      std::to_string(j.failedBits),
+                                      std::to_string(j.spoolTime),
+                                      std::to_string(j.size),
+                                      std::to_string(j.pages),
+                                      j.name,
+                                      j.owner,
+                                      j.creator,
+                                      j.creationDate,
+                                      j.errorText,
+                                      j.failAtRip,
+                                      j.kind};
         out += "job";
         for (const std::string& s : f)
             out += "\t" + EscapeField(s);
@@ -447,7 +460,8 @@ std::vector<std::pair<std::string, int>> CTq80Model::Start()
     }
     mRunning = true;
     mLastSync = std::chrono::steady_clock::now();
-    mTickTimer = mLoop.AddTimer(kTickMs, [this] { Guarded("clock", [&] { Sync(); }); }, true);
+    mTickTimer = mLoop.AddTimer(
+        kTickMs, [this] { Guarded("clock", [&] { Sync(); }); }, true);
     return ports;
 }
 

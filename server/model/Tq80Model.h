@@ -20,12 +20,11 @@
 #include "ServerModel.h"
 #include "SimSettings.h"
 #include "TcpInbox.h"
-
 #include "app/MessageCatalog.h"
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -81,7 +80,12 @@ public:
     [[nodiscard]] std::string HostPath(const std::string& serverPath) const;
 
 private:
-    enum class Pause { Ready, Pending, Paused };
+    enum class Pause
+    {
+        Ready,
+        Pending,
+        Paused
+    };
 
     // catalog and paths
     void ReadCatalog();

@@ -4,18 +4,16 @@
 // configuration round trip; the command channel; and a restart. The server
 // runs at a crawl (--speed 0.0001) and the tests move its time with the
 // "advance" command, so every step is deterministic and fast.
+#include "app/CheckedFormat.h"
+#include "app/MessageCatalog.h"
 #include "server/model_readers.h"
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"
 
-#include "app/CheckedFormat.h"
-#include "app/MessageCatalog.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 
@@ -41,16 +39,17 @@ protected:
     {
         ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
         settings = tmp.Path() + "/settings.txt";
-        std::ofstream(settings) << "admin_password=secret-a\noperator_password=secret-o\nstandby_after_ms=0\n";
+        std::ofstream(settings)
+            << "admin_password=secret-a\noperator_password=secret-o\nstandby_after_ms=0\n";
         StartSim();
     }
 
     void StartSim()
     {
         sim.reset();
-        sim = std::make_unique<SimProcess>(tmp.Path() + "/root", std::vector<std::string>{
-                                                                     "--speed", "0.0001", "--seed", "7",
-                                                                     "--settings", settings});
+        sim = std::make_unique<SimProcess>(
+            tmp.Path() + "/root",
+            std::vector<std::string>{"--speed", "0.0001", "--seed", "7", "--settings", settings});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
         ASSERT_NE(sim->Port("raw"), 0);
         ASSERT_NE(sim->Port("control"), 0);
@@ -93,8 +92,7 @@ protected:
         return false;
     }
     // Advances in steps until pred holds (at most maxMs of simulated time).
-    template <class Pred>
-    bool AdvanceUntil(Pred pred, int maxMs = 120000, int stepMs = 250)
+    template <class Pred> bool AdvanceUntil(Pred pred, int maxMs = 120000, int stepMs = 250)
     {
         for (int t = 0; t <= maxMs; t += stepMs) {
             if (pred())
@@ -151,20 +149,22 @@ TEST_F(SimModel, AJobFromTheRawPortToTheAccountingFile)
     EXPECT_TRUE(ticket.starts_with("=CP=1,")) << ticket;
 
     bool sawRipping = false, sawPrinting = false;
-    ASSERT_TRUE(AdvanceUntil([&] {
-        StatusView s = Status();
-        if (s.rippingJob() == n) {
-            sawRipping = true;
-            EXPECT_LE(s.rippingDone(), 2u);
-        }
-        if (s.printFigure(2) != 0) {
-            sawPrinting = true;
-            auto l = List();
-            // Printing, or finishing after the last side.
-            EXPECT_TRUE(!l.empty() && l[0].number == n && (l[0].flags == 0x08 || l[0].flags == 0x10));
-        }
-        return List().empty();
-    }, 60000, 150));
+    ASSERT_TRUE(AdvanceUntil(
+        [&] {
+            StatusView s = Status();
+            if (s.rippingJob() == n) {
+                sawRipping = true;
+                EXPECT_LE(s.rippingDone(), 2u);
+            }
+            if (s.printFigure(2) != 0) {
+                sawPrinting = true;
+                auto l = List();
+                // Printing, or finishing after the last side.
+                EXPECT_TRUE(!l.empty() && l[0].number == n && (l[0].flags == 0x08 || l[0].flags == 0x10));
+            }
+            return List().empty();
+        },
+        60000, 150));
     EXPECT_TRUE(sawRipping);
     EXPECT_TRUE(sawPrinting);
 
@@ -240,7 +240,8 @@ TEST_F(SimModel, EveryControlFileHasItsEffect)
     std::vector<std::string> names;
     for (const auto& j : list)
         names.push_back(j.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Color Test Page", "Diagnostics", "Accounting Report", "Next"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Color Test Page", "Diagnostics", "Accounting Report", "Next"}));
 
     // Delete jobs and forms: the queues empty.
     AddJob("name=Form queue=form");
@@ -272,7 +273,8 @@ TEST_F(SimModel, ConfigurationRoundTripCommandsAndRestart)
     ASSERT_TRUE(cfg.starts_with("%%BeginData:"));
     EXPECT_EQ(ReadPassword(cfg, "[0]"), "secret-a");
     EXPECT_EQ(ReadPassword(cfg, "[100]"), "secret-o");
-    EXPECT_EQ(ReadRights(cfg).size(), static_cast<std::size_t>(std::atoi(Text(kestrel::kSecUserRights, 10).c_str())));
+    EXPECT_EQ(ReadRights(cfg).size(),
+              static_cast<std::size_t>(std::atoi(Text(kestrel::kSecUserRights, 10).c_str())));
 
     // The console sends back passwords and rights (the generic sender adds
     // a zero byte); the server rewrites its file and keeps its options.
@@ -288,9 +290,10 @@ TEST_F(SimModel, ConfigurationRoundTripCommandsAndRestart)
     EXPECT_NE(cfg.find("[Copies]\r\ntype=i\r\ndetect=CP\r\n"), std::string::npos);
 
     // The calibration media file of this copier type.
-    std::string media = Get(kestrel::FormatChecked(Text(kSecMiscellaneous, 22),
-                                                   {Text(kestrel::kSecCopierTypes, 101 + 2), Text(kSecMiscellaneous, 20)}),
-                            10240);
+    std::string media =
+        Get(kestrel::FormatChecked(Text(kSecMiscellaneous, 22),
+                                   {Text(kestrel::kSecCopierTypes, 101 + 2), Text(kSecMiscellaneous, 20)}),
+            10240);
     EXPECT_TRUE(media.starts_with("%%BeginData:"));
 
     // Command channel: silence, faults, conditions.

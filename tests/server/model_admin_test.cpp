@@ -2,11 +2,10 @@
 // the catalog, the configuration file with passwords, rights and option
 // description, the status text, the calibration media files, and what a
 // restart keeps.
-#include "server/model_fixture.h"
-
 #include "StatusService.h"
 #include "app/CheckedFormat.h"
 #include "app/MessageCatalog.h"
+#include "server/model_fixture.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -30,7 +29,9 @@ const char kDeleteFonts[] = "%% PS code to clear all fonts \n"
 
 unsigned Mode(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
@@ -132,7 +133,8 @@ TEST_F(ModelTest, AdministrationTextsOfTheCatalog)
     EXPECT_TRUE(before.starts_with(after));
 
     // Delete jobs and forms: every queue emptied, files gone.
-    for (const char* c : {"add-job name=Form1 queue=form", "add-job name=Held queue=hold", "add-job name=Printing pages=30"})
+    for (const char* c :
+         {"add-job name=Form1 queue=form", "add-job name=Held queue=hold", "add-job name=Printing pages=30"})
         EXPECT_TRUE(model->Command(c).starts_with("ok job ")) << c;
     ASSERT_EQ(List().size(), 3u);
     EXPECT_EQ(List().back().text6, "Stored form");
@@ -160,7 +162,8 @@ TEST_F(ModelTest, ConfigurationFileRoundTrip)
     Make();
     std::string cfg = File(model->ConfigPath());
     EXPECT_EQ(model->ConfigPath(), "/orvellia/config/server.cfg");
-    EXPECT_TRUE(cfg.starts_with("%%BeginData:\r\n[0]\r\npwd=ad min\r\n\r\n[100]\r\npwd=op\r\n\r\n[rights]\r\n"));
+    EXPECT_TRUE(
+        cfg.starts_with("%%BeginData:\r\n[0]\r\npwd=ad min\r\n\r\n[100]\r\npwd=op\r\n\r\n[rights]\r\n"));
     EXPECT_LT(cfg.size(), 10240u); // the console fetches it into 10240 bytes
     EXPECT_EQ(ReadPassword(cfg, "[0]"), "ad min");
     EXPECT_EQ(ReadPassword(cfg, "[100]"), "op");
@@ -173,9 +176,9 @@ TEST_F(ModelTest, ConfigurationFileRoundTrip)
     }
     EXPECT_EQ(rights["admin"], 0x1u);
     EXPECT_EQ(rights["pause_copier"], 0x3u);
-    for (const char* section : {"[Copies]\r\ntype=i\r\ndetect=CP\r\ndefault=1\r\nmin=1\r\nmax=999\r\nsimple=1\r\n",
-                                "[Paper Size]\r\ntype=c\r\ndetect=PS\r\n", "scaling=-1", "scaling=2",
-                                "type=f", "type=n", "type=r"})
+    for (const char* section :
+         {"[Copies]\r\ntype=i\r\ndetect=CP\r\ndefault=1\r\nmin=1\r\nmax=999\r\nsimple=1\r\n",
+          "[Paper Size]\r\ntype=c\r\ndetect=PS\r\n", "scaling=-1", "scaling=2", "type=f", "type=n", "type=r"})
         EXPECT_NE(cfg.find(section), std::string::npos) << section;
     std::size_t simple = 0;
     for (std::size_t p = cfg.find("simple=1"); p != std::string::npos; p = cfg.find("simple=1", p + 1))
@@ -285,7 +288,8 @@ TEST_F(ModelTest, StateSurvivesARestart)
     std::uint32_t fresh = model->Spool(PostScript("Fresh", "", 1));
     for (const auto& j : before)
         EXPECT_NE(fresh, j.number);
-    ASSERT_TRUE(AdvanceUntil([&] { return !model->FindJob(printing) && !model->FindJob(fresh); }, 300000, 500));
+    ASSERT_TRUE(
+        AdvanceUntil([&] { return !model->FindJob(printing) && !model->FindJob(fresh); }, 300000, 500));
 }
 
 TEST(ModelTicketOptions, GrammarMergeAndQuoting)

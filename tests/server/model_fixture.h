@@ -7,10 +7,9 @@
 #include "server/model_readers.h"
 #include "support/SimProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 
@@ -49,7 +48,10 @@ protected:
 
     StatusView Status() { return StatusView(ReadStatusValues(model->StatusText())); }
     std::vector<ListedJob> List() { return ReadJobList(File(model->JobListPath())); }
-    std::vector<std::vector<std::string>> Accounting() { return ReadAccounting(File(model->AccountingPath())); }
+    std::vector<std::vector<std::string>> Accounting()
+    {
+        return ReadAccounting(File(model->AccountingPath()));
+    }
 
     // A control file as the console stores it (the stream service has
     // written it already; the model consumes it).

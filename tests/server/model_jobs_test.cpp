@@ -1,9 +1,8 @@
 // The simulated server's jobs: from arrival through the job list, the
 // ticket, ripping and printing into the accounting file, and the job
 // commands of the console's control files.
-#include "server/model_fixture.h"
-
 #include "app/MessageCatalog.h"
+#include "server/model_fixture.h"
 
 #include <set>
 
@@ -51,31 +50,35 @@ TEST_F(ModelTest, JobFlowsFromSpoolThroughRipAndPrintIntoAccounting)
 
     // Ripping page by page, in the units of the list's count.
     std::set<std::uint32_t> seenDone;
-    ASSERT_TRUE(AdvanceUntil([&] {
-        StatusView s = Status();
-        if (s.rippingJob() == n) {
-            EXPECT_EQ(List()[0].flags & 0x04u, 0x04u);
-            EXPECT_LE(s.rippingDone(), 3u);
-            EXPECT_EQ(s.rippingPage(), std::min(s.rippingDone() + 1, 3u));
-            seenDone.insert(s.rippingDone());
-        }
-        return List()[0].flags == 0x08; // printing
-    }, 60000, 20));
+    ASSERT_TRUE(AdvanceUntil(
+        [&] {
+            StatusView s = Status();
+            if (s.rippingJob() == n) {
+                EXPECT_EQ(List()[0].flags & 0x04u, 0x04u);
+                EXPECT_LE(s.rippingDone(), 3u);
+                EXPECT_EQ(s.rippingPage(), std::min(s.rippingDone() + 1, 3u));
+                seenDone.insert(s.rippingDone());
+            }
+            return List()[0].flags == 0x08; // printing
+        },
+        60000, 20));
     EXPECT_GE(seenDone.size(), 2u);
 
     // Printing: the figures count copy, page and sheet; the state word
     // walks through the printing states.
     std::set<std::uint32_t> states;
     std::set<std::uint32_t> pages;
-    ASSERT_TRUE(AdvanceUntil([&] {
-        StatusView s = Status();
-        if (s.printFigure(2)) {
-            EXPECT_EQ(s.printFigure(1), 1u);
-            pages.insert(s.printFigure(2));
-            states.insert(s.stateWord() >> 8);
-        }
-        return List().empty();
-    }, 60000, 20));
+    ASSERT_TRUE(AdvanceUntil(
+        [&] {
+            StatusView s = Status();
+            if (s.printFigure(2)) {
+                EXPECT_EQ(s.printFigure(1), 1u);
+                pages.insert(s.printFigure(2));
+                states.insert(s.stateWord() >> 8);
+            }
+            return List().empty();
+        },
+        60000, 20));
     EXPECT_EQ(pages, (std::set<std::uint32_t>{1, 2, 3}));
     EXPECT_TRUE(states.count(0x11) && states.count(0x12) && states.count(0x15) && states.count(0x16));
     EXPECT_EQ(Status().stateWord(), 0u);
@@ -85,7 +88,7 @@ TEST_F(ModelTest, JobFlowsFromSpoolThroughRipAndPrintIntoAccounting)
     ASSERT_EQ(acc.size(), 1u);
     const auto& r = acc[0];
     ASSERT_EQ(r.size(), 23u);
-    EXPECT_EQ(r[0], "32");                // completed
+    EXPECT_EQ(r[0], "32"); // completed
     EXPECT_EQ(r[1], "1");
     EXPECT_EQ(r[2], std::to_string(n));
     EXPECT_EQ(r[3], std::to_string(list[0].timestamp));
@@ -159,7 +162,8 @@ TEST_F(ModelTest, StopDeleteAndMoveBothWays)
 {
     Make();
     model->Advance(5000);
-    std::string stop = Word(kSecJobDetails, 33), del = Word(kSecJobDetails, 34), move = Word(kSecJobDetails, 35);
+    std::string stop = Word(kSecJobDetails, 33), del = Word(kSecJobDetails, 34),
+                move = Word(kSecJobDetails, 35);
     std::uint32_t printing = model->Spool(PostScript("Printing", "", 50));
     model->Advance(1000); // spooled and ripping before the others arrive
     std::uint32_t held = model->Spool(PostScript("Held", "", 1, "%%Tq80-Queue: hold\n"));
@@ -210,9 +214,10 @@ TEST_F(ModelTest, ReprintMakesANewJobWithTheMergedTicket)
 {
     Make();
     model->Advance(5000);
-    std::uint32_t held = model->Spool(PostScript("Brochure", "dora", 2,
-                                                 "%%Tq80-Queue: hold\nsystemdict begin currentpagedevice /CAI1 known\r\n"
-                                                 "{<< /CAI1 (DU=1) >> setpagedevice} if end\r\n"));
+    std::uint32_t held =
+        model->Spool(PostScript("Brochure", "dora", 2,
+                                "%%Tq80-Queue: hold\nsystemdict begin currentpagedevice /CAI1 known\r\n"
+                                "{<< /CAI1 (DU=1) >> setpagedevice} if end\r\n"));
     ASSERT_NE(held, 0u);
     EXPECT_NE(TicketBody(File(TicketPath(held))).find("DU=1"), std::string::npos);
     Control("%%CAI_CONTROL_TAG:REPRINT-JOB," + std::to_string(held) + ",CP-3,PS-9,AC-\"dept, 7\"");
@@ -278,7 +283,8 @@ TEST_F(ModelTest, FailuresKeepTheJobListedWithItsError)
     for (const auto& r : acc)
         if (std::stol(r[0]) & 0x40)
             errors.push_back(r[22]);
-    EXPECT_EQ(errors, (std::vector<std::string>{"\"limitcheck in image\"", "\"undefined command\"", "\"Paper jam\""}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"\"limitcheck in image\"", "\"undefined command\"",
+                                                "\"Paper jam\""}));
 
     // While jammed nothing prints; clear lets the queue go on.
     std::uint32_t waits = model->Spool(PostScript("Waits", "", 1));

@@ -71,9 +71,7 @@ public:
     // Everything fixed: jam cleared, door shut, toner in, trays in and full.
     void ClearAll();
 
-    // A condition that stops printing (0 when none): the state code with
-    // its detail bits, as the state word carries it in bits 8 to 15... see
-    // StateWord.
+    // The state word of a condition that stops printing (0 when none).
     [[nodiscard]] std::uint32_t StopCondition() const;
     [[nodiscard]] std::uint32_t StateDetail() const { return mCheckDetail; }
 

@@ -26,6 +26,7 @@ enum JobBits : std::uint16_t
     kJobPrinting = 0x08,
     kJobFinishing = 0x10, // last sheet out, finishing
     kJobStored = 0x20,    // a stored form (queue 6)
+    kJobCompleted = 0x20, // the Job-State of a printed job in the accounting file
     kJobError = 0x40,
 };
 

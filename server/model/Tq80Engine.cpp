@@ -415,7 +415,7 @@ void CTq80Model::Record(const SJob& job, unsigned state, const std::string& erro
 void CTq80Model::Complete(SJob& job)
 {
     Log("job " + std::to_string(job.number) + " printed: " + std::to_string(job.sidesPrinted) + " sides");
-    Record(job, kJobStored, "");
+    Record(job, kJobCompleted, "");
     RemoveJob(job.number);
 }
 

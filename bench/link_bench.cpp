@@ -26,6 +26,10 @@ namespace {
 using namespace kestrel;
 
 constexpr std::uint32_t kFetchSize = 512000;
+// The queue gives up a reply that leaves less than 1040 bytes of room while
+// more is expected, so the console's buffer carries that margin (and the
+// reply header's 16 bytes) beyond the file.
+constexpr std::uint32_t kFetchBuffer = kFetchSize + 2048;
 constexpr int kStores = 1000;
 const char* const kFetchPath = "/orvellia/account.dat";
 
@@ -77,13 +81,13 @@ void BM_LinkFetch512k(benchmark::State& state)
         state.SkipWithError("tq80-sim did not start");
         return;
     }
-    std::vector<unsigned char> buffer(kFetchSize);
+    std::vector<unsigned char> buffer(kFetchBuffer);
     std::array<unsigned char, 80> header{};
     long steps = 0;
     long sessions = 0;
     for (auto _ : state) {
         std::uint32_t received = 0;
-        std::uint32_t capacity = kFetchSize;
+        std::uint32_t capacity = kFetchBuffer;
         std::uint32_t requestLength = 80;
         std::uint16_t spareWord = 0;
         std::uint8_t spareByte = 255;

@@ -40,7 +40,7 @@ CUniqueFd OpenServerSocket(const std::string& address, int port, int type, int& 
         if (type == SOCK_STREAM)
             ::setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         if (::bind(s.Get(), a->ai_addr, a->ai_addrlen) != 0 ||
-            (type == SOCK_STREAM && ::listen(s.Get(), 64) != 0)) {
+            (type == SOCK_STREAM && ::listen(s.Get(), SOMAXCONN) != 0)) {
             error =
                 std::string("cannot listen on ") + address + " port " + service + ": " + std::strerror(errno);
             continue;

@@ -54,7 +54,7 @@ bool CTcpInbox::Listen(const std::string& address, int port, std::string& error)
     }
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, SOMAXCONN) != 0) {
         error = address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
         return false;

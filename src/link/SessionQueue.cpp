@@ -268,13 +268,11 @@ void CSessionQueue::StepRead(SessionCommand& c)
         if (mExpectedRemaining <= 0)
             finished = true;
         // Less than 1040 bytes of room left while more is expected: the reply
-        // is too large, unless what is still missing of the file itself (the
-        // L bytes; the 13 trailing ones are taken as far as room allows) fits
-        // the room, so that a reply that fits is never refused because the
-        // network happened to cut it late.
-        else if (*c.capacity < kMinReadRoom &&
-                 mExpectedRemaining - static_cast<std::int64_t>(proto::kReplySlack) >
-                     static_cast<std::int64_t>(*c.capacity)) {
+        // is taken as too large for the buffer and delivers nothing. Owners
+        // size their buffers with that margin; the reference server's length
+        // word ends the read at the file's last byte, so a file at least
+        // 1040 bytes smaller than its buffer always arrives.
+        else if (*c.capacity < kMinReadRoom) {
             *c.receivedCount = 0;
             mSessionResult = khbReadSessionTooLarge;
             finished = true;

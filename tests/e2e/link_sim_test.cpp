@@ -97,9 +97,10 @@ TEST_F(LinkSim, FetchRoundTrips)
 {
     Start();
     // Sizes around the reply's length rule (L = size - 13) and the receive
-    // block size, and a file that fills the buffer exactly.
+    // block size, up to the largest file the room rule always lets through
+    // (the header's 16 bytes and the 1040-byte margin short of the buffer).
     for (std::size_t size : {std::size_t{1}, std::size_t{12}, std::size_t{13}, std::size_t{5000},
-                             std::size_t{65535}, std::size_t{200000}, std::size_t{262144}}) {
+                             std::size_t{65535}, std::size_t{200000}, std::size_t{262144 - 1056}}) {
         SCOPED_TRACE(size);
         const std::string content = Pattern(size);
         WriteFile(Root() + "/orvellia/f.bin", content);
@@ -108,6 +109,12 @@ TEST_F(LinkSim, FetchRoundTrips)
         ASSERT_EQ(f->ReceivedCount(), size);
         EXPECT_EQ(std::memcmp(f->Buffer(), content.data(), size), 0);
     }
+    // A file that fills the buffer leaves less than 1040 bytes of room while
+    // the reply is still arriving: too large, nothing delivered.
+    WriteFile(Root() + "/orvellia/f.bin", Pattern(262144));
+    auto full = Fetch("/orvellia/f.bin", 262144);
+    EXPECT_EQ(full->Result(), khbReadSessionTooLarge);
+    EXPECT_EQ(full->ReceivedCount(), 0u);
 }
 
 TEST_F(LinkSim, StoreThroughSendTransferComesBack)

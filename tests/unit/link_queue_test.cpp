@@ -145,40 +145,50 @@ TEST_F(LinkQueue, RefusedAndTooLargeRepliesDeliverNothing)
     }
 }
 
-// A reply that fits its buffer is delivered however the network cuts it: the
-// room rule gives up only when more of the file is missing than there is room.
-TEST_F(LinkQueue, ReplyThatFitsIsDeliveredWhateverItsPieces)
+// The room rule: while more of the reply is expected, less than 1040 bytes
+// of room left ends the read as too large, whatever the pieces would have
+// brought; a reply whose last byte arrives in the receive that crosses the
+// margin is complete and delivered.
+TEST_F(LinkQueue, RoomRuleGivesUpUnder1040BytesWhileMoreIsExpected)
 {
     struct Case
     {
         const char* name;
         std::uint32_t fileSize;
+        std::uint32_t length; // the reply's length word L
         std::uint32_t buffer;
         std::size_t firstPiece; // bytes of the reply in the first piece; 0: all at once
-        bool slack;             // the server sends the 13 trailing bytes
+        bool delivered;
     };
     const Case cases[] = {
-        {"fills buffer exactly", 10240, 10240, 0, true},
-        {"fills buffer, no trailing bytes", 10240, 10240, 0, false},
-        {"second piece under 1040 bytes of room", 9600, 10240, 9500, true},
-        {"small buffer, two pieces", 900, 1000, 400, true},
+        {"file 1040 bytes short of the buffer, one piece", 9200, 9200 - 13, 10240, 0, true},
+        {"file fills the buffer: the header leaves too little room", 10240, 10240 - 13, 10240, 0, false},
+        {"well inside the margin, two pieces", 9000, 9000 - 13, 10240, 4000, true},
+        {"second piece under 1040 bytes of room", 9600, 9600 - 13, 10240, 9500, false},
+        {"small buffer, two pieces", 900, 900 - 13, 1000, 400, false},
+        {"L + 13 beyond the file fills the buffer", 10240, 10240, 10240, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackPeer peer;
         const std::string file = linktest::Pattern(c.fileSize);
-        std::string all = ReplyHeaderBytes(0, c.fileSize) + file + (c.slack ? std::string(13, '\0') : "");
+        std::string all = ReplyHeaderBytes(0, c.length) + file;
         if (c.firstPiece)
-            peer.Then(Answer({all.substr(0, c.firstPiece), all.substr(c.firstPiece)}, !c.slack));
+            peer.Then(Answer({all.substr(0, c.firstPiece), all.substr(c.firstPiece)}, true));
         else
-            peer.Then(Answer({all}, !c.slack));
+            peer.Then(Answer({all}, true));
         ASSERT_TRUE(peer.Connect(link));
         FetchRequest f("cfg", c.buffer);
         Queue(f.request);
         ASSERT_TRUE(StepUntil(link, [&] { return f.done; }));
-        EXPECT_EQ(f.result, khbReadSessionAllOK);
-        ASSERT_GE(f.received, c.fileSize);
-        EXPECT_TRUE(f.Body().substr(0, c.fileSize) == file);
+        if (c.delivered) {
+            EXPECT_EQ(f.result, khbReadSessionAllOK);
+            ASSERT_EQ(f.received, c.fileSize);
+            EXPECT_TRUE(f.Body().substr(0, c.fileSize) == file);
+        } else {
+            EXPECT_EQ(f.result, khbReadSessionTooLarge);
+            EXPECT_EQ(f.received, 0u);
+        }
     }
 }
 
@@ -350,10 +360,10 @@ TEST_F(LinkQueue, FullRingRefusesInsteadOfLosingRequests)
     ASSERT_TRUE(peer.Connect(link));
     std::vector<std::unique_ptr<FetchRequest>> fetches;
     for (int i = 0; i < 31; ++i) {
-        fetches.push_back(std::make_unique<FetchRequest>("f", 64));
+        fetches.push_back(std::make_unique<FetchRequest>("f", 2048));
         ASSERT_EQ(link.Queue().QueueRequest(fetches.back()->request), QueueResult::kQueued) << i;
     }
-    FetchRequest extra("extra", 64);
+    FetchRequest extra("extra", 2048);
     EXPECT_EQ(link.Queue().QueueRequest(extra.request), QueueResult::kRingFull);
     EXPECT_EQ(link.Queue().RequestRing().Size(), 31);
     ASSERT_TRUE(StepUntil(link, [&] { return fetches.back()->done; }));

@@ -2,7 +2,6 @@
 // over a file tree, with a simulated copier behind them.
 #include "CommandLine.h"
 #include "EventLoop.h"
-#include "IdleModel.h"
 #include "model/Tq80Model.h"
 #include "PathGuard.h"
 #include "ServerLog.h"

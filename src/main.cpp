@@ -22,6 +22,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -32,6 +33,26 @@ using namespace kestrel;
 
 constexpr int kScreenshotDelayMs = 1500;
 constexpr int kScreenshotMessageMs = 300;
+
+// The window's picture with a caption strip above it that carries the
+// window title, as a window manager would draw it (a grab has no frame, and
+// under a bare X server there is none).
+QImage WithCaption(QWidget& window)
+{
+    const QImage body = window.grab().toImage();
+    const QFontMetrics metrics(window.font());
+    const int captionHeight = metrics.height() + 8;
+    QImage out(body.width(), body.height() + captionHeight, QImage::Format_ARGB32);
+    out.fill(window.palette().color(QPalette::Window));
+    QPainter painter(&out);
+    painter.fillRect(0, 0, body.width(), captionHeight, window.palette().color(QPalette::Highlight));
+    painter.setPen(window.palette().color(QPalette::HighlightedText));
+    painter.setFont(window.font());
+    painter.drawText(QRect(6, 0, body.width() - 12, captionHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                     window.windowTitle());
+    painter.drawImage(0, captionHeight, body);
+    return out;
+}
 
 // In screenshot mode nothing may wait for a user: each message is shown for
 // a moment, pictured and closed; a question is answered with Cancel.
@@ -131,7 +152,9 @@ int main(int argc, char** argv)
     int screenshotStatus = 0;
     if (screenshot) {
         QTimer::singleShot(kScreenshotDelayMs, &qapp, [&] {
-            const QImage picture = shell.Frame()->grab().toImage();
+            const QImage picture = WithCaption(*shell.Frame());
+            std::printf("kestrel-viewer: window title: %s\n", qPrintable(shell.Frame()->windowTitle()));
+            std::fflush(stdout);
             if (!picture.save(screenshotFile, "PNG")) {
                 std::fprintf(stderr, "kestrel-viewer: cannot write %s\n", qPrintable(screenshotFile));
                 screenshotStatus = 2;

@@ -1,7 +1,7 @@
 // The checked formatter. A format is first split into literal runs and
 // conversions; only when every conversion is one we know, and matches the
 // kind of its argument, is anything printed, and then each conversion is
-// printed on its own from a spec rebuilt here, so the catalog text itself
+// printed on its own from a conversion rebuilt here, so the catalog text itself
 // never reaches printf.
 #include "app/CheckedFormat.h"
 
@@ -170,26 +170,26 @@ template <typename KindAt> bool Matches(const std::vector<Piece>& pieces, std::s
     return next == count;
 }
 
-std::string Spec(const Piece& p, std::string_view length)
+std::string ConversionText(const Piece& p, std::string_view length)
 {
-    std::string spec = "%" + p.flags;
+    std::string text = "%" + p.flags;
     if (p.width >= 0)
-        spec += std::to_string(p.width);
+        text += std::to_string(p.width);
     if (p.precision >= 0)
-        spec += "." + std::to_string(p.precision);
-    spec += length;
-    spec += p.conversion;
-    return spec;
+        text += "." + std::to_string(p.precision);
+    text += length;
+    text += p.conversion;
+    return text;
 }
 
-template <typename T> void Append(std::string& out, const std::string& spec, T value)
+template <typename T> void Append(std::string& out, const std::string& conversion, T value)
 {
-    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
     if (n <= 0)
         return;
     std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(n) + 1);
-    std::snprintf(out.data() + at, static_cast<std::size_t>(n) + 1, spec.c_str(), value);
+    std::snprintf(out.data() + at, static_cast<std::size_t>(n) + 1, conversion.c_str(), value);
     out.resize(at + static_cast<std::size_t>(n));
 }
 
@@ -231,10 +231,10 @@ std::string FormatChecked(std::string_view format, std::initializer_list<FormatA
         case ConvClass::Signed:
             // The value is printed whole with the conversion's signedness,
             // whatever length modifier the text gave.
-            Append(out, Spec(p, "ll"), isSigned ? a.asInt() : static_cast<long long>(a.asUInt()));
+            Append(out, ConversionText(p, "ll"), isSigned ? a.asInt() : static_cast<long long>(a.asUInt()));
             break;
         case ConvClass::Unsigned:
-            Append(out, Spec(p, "ll"), isSigned ? static_cast<unsigned long long>(a.asInt()) : a.asUInt());
+            Append(out, ConversionText(p, "ll"), isSigned ? static_cast<unsigned long long>(a.asInt()) : a.asUInt());
             break;
         case ConvClass::Char: {
             char c = static_cast<char>(static_cast<unsigned char>(a.asInt()));
@@ -249,7 +249,7 @@ std::string FormatChecked(std::string_view format, std::initializer_list<FormatA
             break;
         }
         case ConvClass::Floating:
-            Append(out, Spec(p, ""), a.asDouble());
+            Append(out, ConversionText(p, ""), a.asDouble());
             break;
         }
     }

@@ -14,15 +14,15 @@ DiagnosticLog::DiagnosticLog(const Clock& clock)
 {
 }
 
-DiagnosticLog::DiagnosticLog(const Clock& clock, std::string_view sinkSpec) : mClock(clock)
+DiagnosticLog::DiagnosticLog(const Clock& clock, std::string_view sink) : mClock(clock)
 {
-    if (sinkSpec.empty())
+    if (sink.empty())
         return;
-    if (sinkSpec == "stderr") {
+    if (sink == "stderr") {
         mSink = stderr;
         return;
     }
-    mSink = std::fopen(std::string(sinkSpec).c_str(), "a");
+    mSink = std::fopen(std::string(sink).c_str(), "a");
     mOwnsSink = mSink != nullptr;
 }
 

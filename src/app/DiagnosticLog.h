@@ -14,10 +14,10 @@ namespace kestrel {
 class DiagnosticLog
 {
 public:
-    // sinkSpec: "" (discard), "stderr", or a file path. When omitted, taken
+    // sink: "" (discard), "stderr", or a file path. When omitted, taken
     // from KESTREL_LOG.
     explicit DiagnosticLog(const Clock& clock);
-    DiagnosticLog(const Clock& clock, std::string_view sinkSpec);
+    DiagnosticLog(const Clock& clock, std::string_view sink);
     ~DiagnosticLog();
     DiagnosticLog(const DiagnosticLog&) = delete;
     DiagnosticLog& operator=(const DiagnosticLog&) = delete;

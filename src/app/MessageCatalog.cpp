@@ -1,6 +1,8 @@
 // The message catalog: file grammar, slot table and lookup.
 #include "app/MessageCatalog.h"
 
+#include "app/AsciiText.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -51,21 +53,6 @@ bool IsLineBreak(char c)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
 }
 
 // The entry text after "=": backslash escapes resolved.

@@ -2,6 +2,7 @@
 // text. See Settings.h for the file layout.
 #include "platform/Settings.h"
 
+#include "app/AsciiText.h"
 #include "app/MessageCatalog.h"
 
 #include <cerrno>
@@ -36,21 +37,6 @@ std::string_view Trim(std::string_view s)
     while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
 }
 
 std::string_view WithoutTrailingBackslash(std::string_view keyPath)

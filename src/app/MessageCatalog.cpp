@@ -207,7 +207,9 @@ void CMessageCatalog::ParseLine(std::string_view line, int& section)
 
 bool CMessageCatalog::Insert(int section, int entry, std::string_view text)
 {
-    if (section < 0 || section > kLastEntrySection || entry < 0)
+    // An entry of kSlotLimit or more can never fit; refusing it first also
+    // keeps start + entry from overflowing.
+    if (section < 0 || section > kLastEntrySection || entry < 0 || entry >= kSlotLimit)
         return false;
     int slot = mStart[section] + entry;
     if (slot >= kSlotLimit)
@@ -237,7 +239,9 @@ const char* CMessageCatalog::GetText(int section, int entry) const
     mLastSection = static_cast<std::uint16_t>(section);
     mLastEntry = static_cast<std::uint16_t>(entry);
     int slot = 0; // [MessageMessages] 0: the answer for anything beyond its section
-    if (section >= 0 && section <= mHighestSection && entry >= 0) {
+    // Callers pass numbers taken from server replies; an entry of kSlotLimit
+    // or more lies beyond every section (and must not overflow start + entry).
+    if (section >= 0 && section <= mHighestSection && entry >= 0 && entry < kSlotLimit) {
         int candidate = mStart[section] + entry;
         if (candidate < mStart[section + 1] && candidate <= mHighestSlot)
             slot = candidate;

@@ -2,6 +2,7 @@
 #include "app/MessageCatalog.h"
 #include "support/SimProcess.h"
 
+#include <climits>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -127,6 +128,24 @@ TEST(CatalogInsert, Limits)
 
     EXPECT_TRUE(cat.Insert(kSecFiles, 0, std::string(300, 'y')));
     EXPECT_EQ(std::string(cat.GetText(kSecFiles, 0)).size(), CMessageCatalog::kMaxText);
+}
+
+// Entry numbers come from server replies too (copier types, states): any int
+// is answered without reading outside the slot table.
+TEST(CatalogLookup, ExtremeNumbersFallBackOrAreRefused)
+{
+    CMessageCatalog cat;
+    cat.Parse("[MessageMessages]\n0 = dflt\n[Files]\n1 = a\n[Trays]\n3 = b\n");
+    const int extremes[] = {INT_MIN, -1, 512, 65535, INT_MAX - 1, INT_MAX};
+    for (const int entry : extremes) {
+        for (const int section : {kSecMessageMessages, kSecFiles, kSecTrays}) {
+            EXPECT_STREQ(cat.GetText(section, entry), "dflt") << section << " " << entry;
+            EXPECT_FALSE(cat.Insert(section, entry, "x")) << section << " " << entry;
+        }
+        EXPECT_STREQ(cat.GetText(entry, 0), "dflt") << entry;
+    }
+    EXPECT_STREQ(cat.GetText(kSecTrays, 3), "b");
+    EXPECT_EQ(cat.UsedSlots(), 1 + 2 + 4);
 }
 
 TEST(CatalogInsert, ParserDropsRefusedEntries)

@@ -118,7 +118,9 @@ std::size_t CShortText::Find(const CShortText& pattern, const char* data, std::s
     std::size_t n = pattern.mLength;
     if (start == 0 || n > dataLength || !data)
         return 0;
-    for (std::size_t p = start; p + n <= dataLength; ++p)
+    // Counted as "room left" so that a start near SIZE_MAX cannot wrap round
+    // onto the data.
+    for (std::size_t p = start; p <= dataLength - n; ++p)
         if (std::memcmp(data + p, pattern.mChars.data(), n) == 0)
             return p;
     return 0;

@@ -1,6 +1,7 @@
 // Short texts: the limits and results every parser relies on.
 #include "app/ShortText.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -112,6 +113,8 @@ TEST(ShortText, Find)
         {"absent", 1, 0},
         {"a", 27, 27}, // the very last character
         {"a", 28, 0},  // start past the data
+        {"rest", SIZE_MAX, 0},     // so far past it that start + length wraps round
+        {"rest", SIZE_MAX - 2, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CShortText::Find(Make(c.pattern), data.data(), data.size(), c.start), c.expected)

@@ -57,11 +57,17 @@ bool ReadToken(std::string_view text, std::size_t& pos, std::string& key, std::s
     } else {
         if (p == text.size())
             return false; // a value is required at the end of the text
+        bool digit = false;
         while (p < text.size() && text[p] != ',') {
             if (!std::isdigit(static_cast<unsigned char>(text[p])) && text[p] != '.')
                 return false;
+            digit = digit || text[p] != '.';
             ++p;
         }
+        // Dots alone are no number: the console cannot read one, and a
+        // ticket the console cannot read loses all of its options there.
+        if (!digit && p > start + 1)
+            return false;
     }
     opValue = std::string(text.substr(start, p - start));
     if (opValue.size() > CTicketOptions::kMaxTokenValue)

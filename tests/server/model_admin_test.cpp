@@ -313,6 +313,11 @@ TEST(ModelTicketOptions, GrammarMergeAndQuoting)
         {"=PS=3,", false, ""},
         {"=PS=3x", false, ""},
         {"=PS='open", false, ""},
+        // Dots alone are no number the console can read: a ticket holding
+        // one would lose every option on the console's side.
+        {"=GM=.", false, ""},
+        {"=GM=..,CP=1", false, ""},
+        {"=GM=.5,CP=1.", true, "=GM=.5,CP=1."},
     };
     for (const Case& c : tickets) {
         SCOPED_TRACE(c.text);
@@ -331,6 +336,7 @@ TEST(ModelTicketOptions, GrammarMergeAndQuoting)
     t->Merge(*r);
     EXPECT_EQ(t->ToString(), "=CP=1,PS-9,US=\"it\\\"s\",XY-\"a,b\"");
     EXPECT_TRUE(CTicketOptions::ParseTokens("")->Entries().empty());
+    EXPECT_FALSE(CTicketOptions::ParseTokens("CP-2,GM-...").has_value()); // a reprint is refused whole
     std::string q = CTicketOptions::Quote(std::string(300, 'q') + "\"");
     EXPECT_LE(q.size() + 1, CTicketOptions::kMaxTokenValue);
     EXPECT_TRUE(CTicketOptions::ParseTokens("AC=" + q).has_value());

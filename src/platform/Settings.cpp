@@ -20,6 +20,9 @@
 #ifndef KESTREL_INSTALL_DATADIR
 #error "KESTREL_INSTALL_DATADIR must name the installed data folder"
 #endif
+#ifndef KESTREL_BIN_TO_DATADIR
+#error "KESTREL_BIN_TO_DATADIR must give the data folder relative to the program's folder"
+#endif
 
 namespace kestrel {
 
@@ -238,7 +241,21 @@ SettingsLocations CSettingsStore::LocateFromEnvironment()
 
 std::string CSettingsStore::InstallDataDir()
 {
-    return KESTREL_INSTALL_DATADIR;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return InstallDataDirFor(ec ? std::string() : self.string(), KESTREL_BIN_TO_DATADIR, KESTREL_INSTALL_DATADIR);
+}
+
+std::string CSettingsStore::InstallDataDirFor(const std::string& programPath, const std::string& binToData,
+                                              const std::string& builtIn)
+{
+    if (programPath.empty() || binToData.empty())
+        return builtIn;
+    const std::filesystem::path data =
+        (std::filesystem::path(programPath).parent_path() / binToData).lexically_normal();
+    if (IsRegularFile((data / "kestrel-viewer" / "machine.ini").string()))
+        return data.string();
+    return builtIn;
 }
 
 CSettingsStore::CSettingsStore() : CSettingsStore(LocateFromEnvironment()) {}

@@ -61,8 +61,16 @@ public:
     [[nodiscard]] static SettingsLocations Locate(const EnvLookup& env, const std::string& installDataDir);
     // Locate with the process environment and the installed data folder.
     [[nodiscard]] static SettingsLocations LocateFromEnvironment();
-    // The data folder the program was built to be installed with.
+    // The installed data folder: beside the running program
+    // (<its folder>/<bin-to-data path>, e.g. bin/../share) when that holds
+    // kestrel-viewer/machine.ini, so an install into another prefix
+    // (cmake --install --prefix) finds its own files; else the folder the
+    // program was built to be installed with.
     [[nodiscard]] static std::string InstallDataDir();
+    // The same rule for a given program path, relative path and built-in folder.
+    [[nodiscard]] static std::string InstallDataDirFor(const std::string& programPath,
+                                                       const std::string& binToData,
+                                                       const std::string& builtIn);
 
     // The files from LocateFromEnvironment().
     CSettingsStore();

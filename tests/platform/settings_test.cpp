@@ -238,6 +238,31 @@ TEST(SettingsLocate, Resolution)
     EXPECT_FALSE(CSettingsStore::InstallDataDir().empty());
 }
 
+// An install into another prefix than the configured one finds its data
+// beside the program; anything else keeps the built-in folder.
+TEST(SettingsLocate, InstalledDataBesideTheProgram)
+{
+    test::TempDir tmp;
+    const std::string prefix = tmp.Path() + "/prefix";
+    WriteFile(prefix + "/share/kestrel-viewer/machine.ini", "");
+    fs::create_directories(tmp.Path() + "/bare/bin");
+    const std::string builtIn = "/usr/local/share";
+    struct Case
+    {
+        std::string program;
+        std::string binToData;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {prefix + "/bin/kestrel-viewer", "../share", prefix + "/share"},
+        {tmp.Path() + "/bare/bin/kestrel-viewer", "../share", builtIn}, // no machine.ini there
+        {"", "../share", builtIn},                                       // program path unknown
+        {prefix + "/bin/kestrel-viewer", "", builtIn},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSettingsStore::InstallDataDirFor(c.program, c.binToData, builtIn), c.expected) << c.program;
+}
+
 TEST_F(SettingsFiles, LoadCatalogFromViewerPath)
 {
     WriteFile(mDir.Path() + "/viewer/strings.txt", "[Miscellaneous]\n1 = Kestrel Viewer v1.0\n");

@@ -92,7 +92,9 @@ void CMainFrame::BuildStatusBar()
         bar->addWidget(pane);
         mPanes[static_cast<std::size_t>(i)] = pane;
     }
-    mPanes[0]->setAccessibleName(QStringLiteral("Copier Status"));
+    // A description, not a name: the name of a label is its text, which is
+    // what a screen reader has to read.
+    mPanes[0]->setAccessibleDescription(QStringLiteral("Copier Status"));
     UpdatePanes();
 }
 

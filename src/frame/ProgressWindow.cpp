@@ -29,7 +29,9 @@ CProgressWindow::CProgressWindow(QWidget* parent) : QDialog(parent)
 
     mLine = new QLabel(this);
     mLine->setObjectName(QString::number(kIdProgressLine));
-    mLine->setAccessibleName(QStringLiteral("Progress"));
+    // The label's text is its accessible name, so a screen reader reads each
+    // progress line; the description only says what the line is.
+    mLine->setAccessibleDescription(QStringLiteral("Progress"));
     mLine->setAlignment(Qt::AlignCenter);
     mLine->setTextFormat(Qt::PlainText);
     mLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -16,6 +16,7 @@
 #include "views/DialogUnits.h"
 #include "views/WaitWindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
@@ -218,6 +219,42 @@ TEST_F(ConsoleFixture, WaitWindowThatWentWithTheFrameIsForgotten)
     shell.DestroyFrame();
     shell.CloseWaitWindow(h); // must not touch freed memory
     EXPECT_EQ(shell.OpenWaitWindows(), 0U);
+}
+
+// A screen reader reads a label by its accessible name, which Qt takes from
+// the label's text unless a name is set over it: the progress line and the
+// status panes must be read by what they show.
+QString AccessibleName(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("(no interface)");
+}
+
+TEST_F(ConsoleFixture, ScreenReaderReadsTitleAndStatusPanes)
+{
+    ASSERT_TRUE(Start());
+    app->Tick();
+    EXPECT_EQ(AccessibleName(&Frame()).toStdString(), Frame().windowTitle().toStdString());
+    for (int i = 1; i < kPaneCount; ++i) {
+        auto* pane = Frame().findChild<QLabel*>(QString::number(kIdFirstPane + i));
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(AccessibleName(pane).toStdString(), pane->text().toStdString()) << i;
+    }
+    auto* first = Frame().findChild<QLabel*>(QString::number(kIdFirstPane));
+    ASSERT_NE(first, nullptr);
+    first->setText(QStringLiteral("Paused, Printing"));
+    EXPECT_EQ(AccessibleName(first).toStdString(), "Paused, Printing");
+}
+
+TEST(ProgressWindow, ScreenReaderReadsTheProgressLine)
+{
+    test::UiApp();
+    CProgressWindow window;
+    window.ShowLine("Opening the network...");
+    auto* line = window.findChild<QLabel*>(QStringLiteral("1224"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(AccessibleName(line).toStdString(), "Opening the network...");
+    EXPECT_EQ(AccessibleName(&window).toStdString(), "! Please Wait !");
 }
 
 TEST(ProgressWindow, LineIsCutAndFoundById)

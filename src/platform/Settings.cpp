@@ -243,7 +243,8 @@ std::string CSettingsStore::InstallDataDir()
 {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return InstallDataDirFor(ec ? std::string() : self.string(), KESTREL_BIN_TO_DATADIR, KESTREL_INSTALL_DATADIR);
+    return InstallDataDirFor(ec ? std::string() : self.string(), KESTREL_BIN_TO_DATADIR,
+                             KESTREL_INSTALL_DATADIR);
 }
 
 std::string CSettingsStore::InstallDataDirFor(const std::string& programPath, const std::string& binToData,
@@ -366,7 +367,10 @@ bool CSettingsStore::WriteProfileText(std::string_view section, std::string_view
 {
     if (mLocations.profileFile.empty())
         return false;
-    if (HasLineBreak(section) || section.find(']') != std::string_view::npos || HasLineBreak(name) ||
+    // The whole header is checked: the profile key in it comes from the
+    // catalog and may hold a line break too.
+    const std::string sectionPath = ProfileSectionPath(section);
+    if (HasLineBreak(sectionPath) || sectionPath.find(']') != std::string::npos || HasLineBreak(name) ||
         HasLineBreak(value) || name.find('=') != std::string_view::npos)
         return false;
     name = Trim(name);
@@ -380,7 +384,6 @@ bool CSettingsStore::WriteProfileText(std::string_view section, std::string_view
     if (!read)
         return false;
     std::vector<std::string> lines = std::move(*read);
-    std::string sectionPath = ProfileSectionPath(section);
     std::string newLine = std::string(name) + "=" + std::string(value);
 
     // The last section of that name is the one whose values count.

@@ -112,7 +112,7 @@ public:
     [[nodiscard]] int ProfileInt(std::string_view section, std::string_view name, int fallback = 0) const;
     // False when the file could not be written (nothing changed then), or
     // when the section, name or value cannot be stored as one line: a line
-    // break anywhere, "]" in the section, "=" in the name, an empty name or
+    // break anywhere, "]" in the section or the profile key, "=" in the name, an empty name or
     // one starting with "[", ";" or "#". Blanks around a value are not kept.
     bool WriteProfileText(std::string_view section, std::string_view name, std::string_view value);
     bool WriteProfileInt(std::string_view section, std::string_view name, int value);

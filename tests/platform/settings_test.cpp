@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -181,6 +182,16 @@ TEST_F(SettingsFiles, ProfileWriteRefusals)
     EXPECT_FALSE(st.WriteProfileText("S", "", "1"));
     EXPECT_FALSE(st.WriteProfileText("S", "#v", "1"));
     EXPECT_EQ(st.ProfileText("S", "w"), "");
+    // The profile key (a catalog text) is part of the header line as well.
+    for (const char* key : {"Quil\nlon", "Quil\rlon", "Quil]lon"}) {
+        st.SetProfileKey(key);
+        EXPECT_FALSE(st.WriteProfileText("S", "v", "2")) << key;
+    }
+    st.SetProfileKey("");
+    EXPECT_EQ(st.ProfileText("S", "v"), "1");
+    std::ifstream written(nested);
+    const std::string content((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "[S]\nv=1\n");
 
     // A profile that is there but cannot be read is not replaced.
     fs::create_directories(Profile());
@@ -256,11 +267,12 @@ TEST(SettingsLocate, InstalledDataBesideTheProgram)
     const Case cases[] = {
         {prefix + "/bin/kestrel-viewer", "../share", prefix + "/share"},
         {tmp.Path() + "/bare/bin/kestrel-viewer", "../share", builtIn}, // no machine.ini there
-        {"", "../share", builtIn},                                       // program path unknown
+        {"", "../share", builtIn},                                      // program path unknown
         {prefix + "/bin/kestrel-viewer", "", builtIn},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CSettingsStore::InstallDataDirFor(c.program, c.binToData, builtIn), c.expected) << c.program;
+        EXPECT_EQ(CSettingsStore::InstallDataDirFor(c.program, c.binToData, builtIn), c.expected)
+            << c.program;
 }
 
 TEST_F(SettingsFiles, LoadCatalogFromViewerPath)

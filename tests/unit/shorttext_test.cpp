@@ -111,9 +111,9 @@ TEST(ShortText, Find)
         {"%%BeginData", 18, 0},
         {"rest", 1, 12},
         {"absent", 1, 0},
-        {"a", 27, 27}, // the very last character
-        {"a", 28, 0},  // start past the data
-        {"rest", SIZE_MAX, 0},     // so far past it that start + length wraps round
+        {"a", 27, 27},         // the very last character
+        {"a", 28, 0},          // start past the data
+        {"rest", SIZE_MAX, 0}, // so far past it that start + length wraps round
         {"rest", SIZE_MAX - 2, 0},
     };
     for (const auto& c : cases)

@@ -5,8 +5,11 @@
 #include "app/CatalogEntries.h"
 #include "app/Clock.h"
 #include "app/ViewerApp.h"
+#include "support/SimProcess.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -422,6 +425,48 @@ TEST_F(ViewerAppTest, ConstructionDefaults)
     EXPECT_EQ(app.accounting.fileType, 0);
     EXPECT_TRUE(app.OsVersionKnown());
     EXPECT_EQ(app.GetOsVersion().platform, kPlatformPosix);
+}
+
+// Diagnostic lines are built whole and go nowhere unless KESTREL_LOG names a
+// sink; a sink that cannot be opened changes nothing.
+TEST_F(ViewerAppTest, DiagnosticLinesGoOnlyWhereKestrelLogSays)
+{
+    test::TempDir dir;
+    const std::string file = dir.Path() + "/log.txt";
+    auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const char* before = std::getenv("KESTREL_LOG");
+    const std::string saved = before ? before : "";
+
+    unsetenv("KESTREL_LOG");
+    {
+        CViewerApp quiet(clock, settings, shell);
+        quiet.Log().LogLine("Fetch Copier Status");
+        EXPECT_EQ(quiet.Log().LastLine().size(), std::string("HH:MM:SS - Fetch Copier Status\r\n").size());
+        EXPECT_EQ(quiet.Log().LastLine().substr(8), " - Fetch Copier Status\r\n");
+    }
+    setenv("KESTREL_LOG", "", 1);
+    CViewerApp(clock, settings, shell).Log().LogLine("nothing");
+    setenv("KESTREL_LOG", (dir.Path() + "/no/such/folder/log.txt").c_str(), 1);
+    CViewerApp(clock, settings, shell).Log().LogLine("still nothing");
+    EXPECT_EQ(read(), "");
+
+    setenv("KESTREL_LOG", file.c_str(), 1);
+    {
+        CViewerApp logged(clock, settings, shell);
+        logged.Log().LogFormat("LL Queue Writing block %i", 3);
+        logged.Log().DebugOutput("MainFrame:: plain");
+    }
+    const std::string text = read();
+    EXPECT_NE(text.find(" - LL Queue Writing block 3\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nMainFrame:: plain"), std::string::npos) << text;
+
+    if (before)
+        setenv("KESTREL_LOG", saved.c_str(), 1);
+    else
+        unsetenv("KESTREL_LOG");
 }
 
 TEST(ViewerAppOsVersion, KernelReleaseNumbers)

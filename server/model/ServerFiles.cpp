@@ -245,8 +245,10 @@ std::string ConfigFileText(const std::string& adminPassword, const std::string& 
 
 StoredConfig ReadStoredConfig(std::string_view text)
 {
-    while (!text.empty() && text.back() == '\0')
-        text.remove_suffix(1);
+    // The console keeps the file as a zero-terminated text: whatever follows
+    // a zero byte (its sender adds one at the end) it would never see, so
+    // nothing after one is taken, and no zero byte reaches the served file.
+    text = text.substr(0, text.find('\0'));
     StoredConfig c;
     // The rights section ends the password part: a block key after it
     // would belong to something else.

@@ -83,7 +83,7 @@ struct RightEntry
 [[nodiscard]] std::string OptionDescription();
 
 // What a stored configuration file brings: the password blocks it holds and
-// its rights lines. Read leniently: trailing zero bytes, a missing marker,
+// its rights lines, up to the first zero byte. Read leniently: a missing marker,
 // LF or CR LF, comment lines; missing parts stay absent.
 struct StoredConfig
 {

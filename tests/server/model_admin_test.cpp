@@ -220,6 +220,23 @@ TEST_F(ModelTest, ConfigurationFileRoundTrip)
     EXPECT_EQ(File("/orvellia/log/server.log").find("third"), std::string::npos);
 }
 
+// Stored files the console itself would not write must still leave a file
+// the console can read whole: it reads the text only up to a zero byte.
+TEST_F(ModelTest, StoredConfigurationStaysReadable)
+{
+    Make();
+    const std::size_t catalogRights = ReadRights(File(model->ConfigPath())).size();
+    std::string stored = "[0]\r\npwd=nul";
+    stored += '\0';
+    stored += "hidden\r\n\r\n[rights]\r\npause_copier=0x7\r\n";
+    model->OnStored(model->ConfigPath(), stored);
+    std::string cfg = File(model->ConfigPath());
+    EXPECT_EQ(cfg.find('\0'), std::string::npos);
+    EXPECT_EQ(ReadPassword(cfg, "[0]"), "nul");
+    EXPECT_EQ(ReadRights(cfg)["pause_copier"], 0x3u); // after the zero byte: not taken
+    EXPECT_NE(cfg.find("[Copies]"), std::string::npos);
+}
+
 TEST_F(ModelTest, WithoutSettingsThePasswordsAreMadeUp)
 {
     options.settingsPath.clear();

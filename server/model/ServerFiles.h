@@ -79,6 +79,9 @@ struct RightEntry
 [[nodiscard]] std::string ConfigFileText(const std::string& adminPassword,
                                          const std::string& operatorPassword,
                                          const std::vector<RightEntry>& rights);
+// The console fetches the configuration file into 10240 bytes; a larger
+// file it would not receive at all.
+inline constexpr std::size_t kMaxConfigFile = 10240;
 // The option description alone: one section per print option.
 [[nodiscard]] std::string OptionDescription();
 

@@ -377,6 +377,17 @@ void CTq80Model::HandleConfigStore(const std::string& content)
         else if (mRights.size() < 400)
             mRights.push_back(r);
     }
+    // Rights of its own that the console added go again, newest first, until
+    // the file fits the console's fetch; the catalog's rights always stay.
+    std::size_t dropped = 0;
+    while (mRights.size() > mCatalogRights.size() &&
+           ConfigFileText(mAdminPassword, mOperatorPassword, mRights).size() > kMaxConfigFile) {
+        mRights.pop_back();
+        ++dropped;
+    }
+    if (dropped)
+        Log("configuration stored: " + std::to_string(dropped) +
+            " added rights dropped, the file would not fit");
     WriteConfigFile();
     mStateDirty = true;
     Log(std::string("configuration stored: ") +

@@ -221,7 +221,8 @@ TEST_F(ModelTest, ConfigurationFileRoundTrip)
 }
 
 // Stored files the console itself would not write must still leave a file
-// the console can read whole: it reads the text only up to a zero byte.
+// the console can read whole: it reads the text only up to a zero byte and
+// fetches it into 10240 bytes.
 TEST_F(ModelTest, StoredConfigurationStaysReadable)
 {
     Make();
@@ -234,6 +235,18 @@ TEST_F(ModelTest, StoredConfigurationStaysReadable)
     EXPECT_EQ(cfg.find('\0'), std::string::npos);
     EXPECT_EQ(ReadPassword(cfg, "[0]"), "nul");
     EXPECT_EQ(ReadRights(cfg)["pause_copier"], 0x3u); // after the zero byte: not taken
+    EXPECT_NE(cfg.find("[Copies]"), std::string::npos);
+
+    stored = "[rights]\r\npause_copier=0x5\r\n";
+    for (int i = 0; i < 400; ++i)
+        stored += "added_" + std::to_string(i) + std::string(100, 'r') + "=0x1\r\n";
+    model->OnStored(model->ConfigPath(), stored);
+    cfg = File(model->ConfigPath());
+    EXPECT_LE(cfg.size(), kMaxConfigFile);
+    auto rights = ReadRights(cfg);
+    EXPECT_GT(rights.size(), catalogRights); // as many added ones as fit
+    EXPECT_EQ(rights["pause_copier"], 0x5u);
+    EXPECT_EQ(rights["admin"], 0x1u);
     EXPECT_NE(cfg.find("[Copies]"), std::string::npos);
 }
 

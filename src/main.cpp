@@ -8,6 +8,7 @@
 // start-up fails the message it showed is saved instead and the status is 1.
 #include "admin/DialogPrompts.h"
 #include "admin/ErrorDialog.h"
+#include "admin/JobErrorDialog.h"
 #include "admin/MessageDialog.h"
 #include "app/Clock.h"
 #include "app/ViewerApp.h"
@@ -69,6 +70,11 @@ public:
         CErrorDialog dialog(text);
         Picture(dialog);
         return kAnswerCancel;
+    }
+    void ShowJobError(const JobErrorTexts& texts) override
+    {
+        CJobErrorDialog dialog(texts);
+        Picture(dialog);
     }
     [[nodiscard]] std::optional<std::string> ChooseSaveFile(const SaveFileChoice&) override
     {

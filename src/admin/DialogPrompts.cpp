@@ -1,6 +1,7 @@
 #include "admin/DialogPrompts.h"
 
 #include "admin/ErrorDialog.h"
+#include "admin/JobErrorDialog.h"
 #include "admin/MessageDialog.h"
 #include "views/DialogUnits.h"
 
@@ -19,6 +20,12 @@ int CDialogPrompts::ShowError(std::string_view text)
 {
     CErrorDialog dialog(text, mParent);
     return dialog.exec() == QDialog::Accepted ? kAnswerOk : kAnswerCancel;
+}
+
+void CDialogPrompts::ShowJobError(const JobErrorTexts& texts)
+{
+    CJobErrorDialog dialog(texts, mParent);
+    dialog.exec();
 }
 
 std::optional<std::string> CDialogPrompts::ChooseSaveFile(const SaveFileChoice& choice)

@@ -19,6 +19,7 @@ public:
 
     void ShowMessage(std::string_view text) override;
     int ShowError(std::string_view text) override;
+    void ShowJobError(const JobErrorTexts& texts) override;
     [[nodiscard]] std::optional<std::string> ChooseSaveFile(const SaveFileChoice& choice) override;
 
 private:

@@ -17,6 +17,12 @@ int QueuedPrompts::ShowError(std::string_view text)
     return answer;
 }
 
+void QueuedPrompts::ShowJobError(const JobErrorTexts& texts)
+{
+    mShown.push_back({Kind::JobError, texts.error});
+    mLastJobError = texts;
+}
+
 std::optional<std::string> QueuedPrompts::ChooseSaveFile(const SaveFileChoice& choice)
 {
     mShown.push_back({Kind::SaveFile, choice.title});

@@ -25,6 +25,17 @@ struct SaveFileChoice
     std::string defaultSuffix; // e.g. "txt", added when the name has none
 };
 
+// The six texts of the Job Error dialog, each shown cut to 255 characters.
+struct JobErrorTexts
+{
+    std::string name;
+    std::string owner;
+    std::string creator;
+    std::string date;
+    std::string time;
+    std::string error;
+};
+
 class Prompts
 {
 public:
@@ -35,6 +46,8 @@ public:
     // The error dialog under its fixed heading; returns kAnswerOk or
     // kAnswerCancel (its callers mostly ignore which).
     virtual int ShowError(std::string_view text) = 0;
+    // The Job Error dialog with a failed job's texts, and OK.
+    virtual void ShowJobError(const JobErrorTexts& texts) = 0;
     // The save-file choice; none when the user cancels.
     [[nodiscard]] virtual std::optional<std::string> ChooseSaveFile(const SaveFileChoice& choice) = 0;
 };
@@ -48,17 +61,22 @@ public:
     {
         Message,
         Error,
+        JobError,
         SaveFile
     };
     struct Shown
     {
         Kind kind;
-        std::string text; // the message text, or the save dialog's title
+        std::string text; // the message text, the job's error text, or the save dialog's title
     };
 
     void ShowMessage(std::string_view text) override;
     int ShowError(std::string_view text) override;
+    void ShowJobError(const JobErrorTexts& texts) override;
     [[nodiscard]] std::optional<std::string> ChooseSaveFile(const SaveFileChoice& choice) override;
+
+    // The texts of the last Job Error dialog shown.
+    [[nodiscard]] const JobErrorTexts& lastJobError() const { return mLastJobError; }
 
     // The next ShowError answers this (default kAnswerOk).
     void setNextAnswer(int answer) { mAnswers.push_back(answer); }
@@ -74,6 +92,7 @@ private:
     std::deque<int> mAnswers;
     std::deque<std::optional<std::string>> mFileNames;
     std::vector<Shown> mShown;
+    JobErrorTexts mLastJobError;
 };
 
 } // namespace kestrel

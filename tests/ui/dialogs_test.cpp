@@ -4,13 +4,16 @@
 #include "UiTestApp.h"
 #include "admin/DialogPrompts.h"
 #include "admin/ErrorDialog.h"
+#include "admin/JobErrorDialog.h"
 #include "admin/MessageDialog.h"
 #include "frame/AboutDialog.h"
 #include "platform/Prompts.h"
 #include "views/WaitWindow.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -97,6 +100,54 @@ TEST(DialogPrompts, ButtonsGiveTheirResults)
     EXPECT_TRUE(seen);
 }
 
+TEST(JobErrorDialog, SixReadOnlyTextsBesideTheirLabels)
+{
+    test::UiApp();
+    const JobErrorTexts texts{"report.ps", "anna", "Writer", "12/03/24", "10:15:00", std::string(300, 'e')};
+    CJobErrorDialog dialog(texts);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Job Error"));
+    struct Case
+    {
+        int id;
+        const char* label;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {1153, "Job Name:", "report.ps"}, {1154, "Job Owner:", "anna"},
+        {1157, "Job Creator:", "Writer"}, {1155, "Job Date:", "12/03/24"},
+        {1156, "Job Time:", "10:15:00"},  {1158, "Job Error:", std::string(255, 'e')},
+    };
+    for (const Case& c : cases) {
+        auto* field = dialog.findChild<QLineEdit*>(QString::number(c.id));
+        ASSERT_NE(field, nullptr) << c.id;
+        EXPECT_TRUE(field->isReadOnly()) << c.id;
+        EXPECT_EQ(field->text().toStdString(), c.shown) << c.id;
+        EXPECT_EQ(dialog.Field(c.id), field->text());
+        // A screen reader names each field by its label.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.label) << c.id;
+    }
+
+    CJobErrorDialog empty(JobErrorTexts{});
+    for (const Case& c : cases)
+        EXPECT_TRUE(empty.Field(c.id).isEmpty()) << c.id;
+
+    OnNextModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("1"))->click(); });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+
+    CDialogPrompts prompts;
+    bool seen = false;
+    OnNextModal([&](QWidget* modal) {
+        auto* shown = qobject_cast<CJobErrorDialog*>(modal);
+        ASSERT_NE(shown, nullptr);
+        seen = shown->Field(kIdJobErrorOwner) == QStringLiteral("anna");
+        shown->accept();
+    });
+    prompts.ShowJobError(texts);
+    EXPECT_TRUE(seen);
+}
+
 TEST(WaitWindow, CancelOnlyHidesTheWindow)
 {
     test::UiApp();
@@ -161,6 +212,12 @@ TEST(QueuedPrompts, AnswersFromItsQueuesAndRecordsWhatWasShown)
     EXPECT_EQ(prompts.shown()[2].kind, QueuedPrompts::Kind::Error);
     EXPECT_EQ(prompts.shown()[4].text, "Again");
     EXPECT_EQ(prompts.messages(), std::vector<std::string>{"one"});
+
+    prompts.ShowJobError({"job", "owner", "creator", "date", "time", "Out of paper"});
+    ASSERT_EQ(prompts.shown().size(), 6U);
+    EXPECT_EQ(prompts.shown()[5].kind, QueuedPrompts::Kind::JobError);
+    EXPECT_EQ(prompts.shown()[5].text, "Out of paper");
+    EXPECT_EQ(prompts.lastJobError().creator, "creator");
 }
 
 } // namespace

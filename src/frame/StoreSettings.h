@@ -32,8 +32,6 @@ public:
         return mStore.ProfileInt(section, name);
     }
 
-    [[nodiscard]] CSettingsStore& Store() { return mStore; }
-
 private:
     CSettingsStore& mStore;
 };

@@ -295,9 +295,12 @@ std::string AccountingHead()
            "Special-Media,Manual-Feed,Error-String\r\n";
 }
 
-std::string AccountingLine(const AccountingRecord& r)
+namespace {
+
+// One record with each quoted text cut to room characters.
+std::string AccountingLineWith(const AccountingRecord& r, std::size_t room)
 {
-    auto q = [](const std::string& s) { return "\"" + FieldText(s, 127) + "\""; };
+    auto q = [room](const std::string& s) { return "\"" + FieldText(s, room) + "\""; };
     std::string out;
     out += std::to_string(r.jobState) + ",";
     out += std::to_string(r.queue) + ",";
@@ -323,6 +326,22 @@ std::string AccountingLine(const AccountingRecord& r)
     out += std::string(r.manualFeed ? "1" : "0") + ",";
     out += q(r.errorString) + "\r\n";
     return out;
+}
+
+} // namespace
+
+std::string AccountingLine(const AccountingRecord& r)
+{
+    // The console uses at most 512 characters of a line and drops the rest,
+    // which would take the last columns (the error text) with it: the texts
+    // are cut, all alike, until the record fits.
+    constexpr std::size_t kMaxLine = 512;
+    std::string line;
+    for (std::size_t room = 127;; room -= 8) {
+        line = AccountingLineWith(r, room);
+        if (line.size() - 2 <= kMaxLine || room <= 15)
+            return line;
+    }
 }
 
 long AccountingJobState(std::string_view line)

@@ -296,6 +296,37 @@ TEST_F(ModelTest, FailuresKeepTheJobListedWithItsError)
     // A failed job moved back to the print queue is retried.
     Control(Word(kSecJobDetails, 35) + std::to_string(jammed) + ",3,1");
     ASSERT_TRUE(AdvanceUntil([&] { return !Listed(List(), jammed); }));
+
+    // Long texts everywhere: the console uses 512 characters of a line, so
+    // the record is cut to fit and keeps its last column, the error.
+    const std::string error = "ioerror " + std::string(200, 'e');
+    std::uint32_t wordy = model->Spool(
+        PostScript(std::string(200, 't'), std::string(200, 'o'), 1,
+                   "%%CreationDate: " + std::string(200, 'd') + "\n%%Tq80-Fail: " + error + "\n"));
+    ASSERT_TRUE(AdvanceUntil([&] { return model->FindJob(wordy)->phase == JobPhase::Failed; }));
+    // Its reprint, failing alike, with a long account text.
+    Control("%%CAI_CONTROL_TAG:REPRINT-JOB," + std::to_string(wordy) + ",AC-\"" + std::string(120, 'a') +
+            "\"");
+    const std::size_t records = Accounting().size();
+    ASSERT_TRUE(AdvanceUntil([&] { return Accounting().size() == records + 1; }));
+    const std::string file = File(model->AccountingPath());
+    const std::string last = file.substr(file.rfind('\n', file.size() - 2) + 1);
+    EXPECT_LE(last.size(), 512u + 2);
+    acc = Accounting();
+    ASSERT_EQ(acc.back().size(), 23u);
+    EXPECT_TRUE(acc.back()[22].starts_with("\"ioerror eee")) << acc.back()[22];
+    EXPECT_TRUE(acc.back()[22].ends_with("\"")) << acc.back()[22];
+    EXPECT_TRUE(acc.back()[9].starts_with("\"ttt")) << acc.back()[9];
+    EXPECT_TRUE(acc.back()[13].starts_with("\"aaa")) << acc.back()[13];
+
+    // The export skips one line and converts the second like a record: the
+    // column titles; the error log skips both.
+    auto exported = ReadAccounting(file, 1);
+    ASSERT_EQ(exported.size(), acc.size() + 1);
+    ASSERT_EQ(exported[0].size(), 23u);
+    EXPECT_EQ(exported[0][0], "Job-State");
+    EXPECT_EQ(exported[0][9], "Job-Title");
+    EXPECT_EQ(exported[0][22], "Error-String");
 }
 
 TEST_F(ModelTest, CopierConditionsInTheStateWord)

@@ -202,29 +202,42 @@ inline std::optional<std::string> ReadPassword(const std::string& text, const st
     return text.substr(p, std::min<std::size_t>((e == std::string::npos ? text.size() : e) - p, 32));
 }
 
-// Accounting records after the two leading lines, split at the commas that
-// are outside double quotes.
-inline std::vector<std::vector<std::string>> ReadAccounting(const std::string& file)
+// Accounting records as the console's converter takes them apart: skip
+// the leading lines (the export skips one, the error log two), a line ends
+// at CR, LF, CR LF or LF CR, at most 512 characters of it are used, a last
+// line without an end is not used; a field that begins with a double quote
+// runs to the next double quote (commas inside belong to it), quotes kept.
+inline std::vector<std::vector<std::string>> ReadAccounting(const std::string& file, int skipLines = 2)
 {
     std::vector<std::vector<std::string>> records;
-    std::size_t p = file.find('\n');
-    p = p == std::string::npos ? file.size() : file.find('\n', p + 1);
-    p = p == std::string::npos ? file.size() : p + 1;
+    std::size_t p = 0;
+    for (int i = 0; i < skipLines; ++i) {
+        std::size_t lf = file.find('\n', p);
+        p = lf == std::string::npos ? file.size() : lf + 1;
+    }
     while (p < file.size()) {
-        std::size_t e = file.find("\r\n", p);
+        std::size_t e = file.find_first_of("\r\n", p);
         if (e == std::string::npos)
             break;
-        std::string line = file.substr(p, e - p);
-        p = e + 2;
-        std::vector<std::string> fields(1);
-        bool quoted = false;
-        for (char c : line) {
-            if (c == '"')
-                quoted = !quoted;
-            if (c == ',' && !quoted)
-                fields.emplace_back();
-            else
-                fields.back() += c;
+        std::string line = file.substr(p, std::min<std::size_t>(e - p, 512));
+        p = e + 1;
+        if (p < file.size() && (file[p] == '\r' || file[p] == '\n') && file[p] != file[e])
+            ++p;
+        std::vector<std::string> fields;
+        std::size_t q = 0;
+        while (fields.size() < 23) {
+            std::size_t from = q;
+            if (q < line.size() && line[q] == '"') {
+                std::size_t close = line.find('"', q + 1);
+                from = close == std::string::npos ? line.size() : close + 1;
+            }
+            std::size_t comma = line.find(',', from);
+            if (comma == std::string::npos) {
+                fields.push_back(line.substr(q));
+                break;
+            }
+            fields.push_back(line.substr(q, comma - q));
+            q = comma + 1;
         }
         records.push_back(fields);
     }

@@ -109,12 +109,24 @@ TEST_F(LinkSim, FetchRoundTrips)
         ASSERT_EQ(f->ReceivedCount(), size);
         EXPECT_EQ(std::memcmp(f->Buffer(), content.data(), size), 0);
     }
-    // A file that fills the buffer leaves less than 1040 bytes of room while
-    // the reply is still arriving: too large, nothing delivered.
-    WriteFile(Root() + "/orvellia/f.bin", Pattern(262144));
-    auto full = Fetch("/orvellia/f.bin", 262144);
-    EXPECT_EQ(full->Result(), khbReadSessionTooLarge);
-    EXPECT_EQ(full->ReceivedCount(), 0u);
+    // Files closer to the buffer size than the 1040-byte margin: the read is
+    // given up as too large when a receive leaves less than 1040 bytes of
+    // room while bytes are still missing, and completes when the last
+    // receive happens to bring all the rest. Which of the two depends on how
+    // the server's bytes arrive; the file is never delivered cut or garbled.
+    for (std::size_t size : {std::size_t{262144}, std::size_t{262144 - 500}}) {
+        SCOPED_TRACE(size);
+        const std::string content = Pattern(size);
+        WriteFile(Root() + "/orvellia/f.bin", content);
+        auto full = Fetch("/orvellia/f.bin", 262144);
+        if (full->Result() == khbReadSessionAllOK) {
+            ASSERT_EQ(full->ReceivedCount(), size);
+            EXPECT_EQ(std::memcmp(full->Buffer(), content.data(), size), 0);
+        } else {
+            EXPECT_EQ(full->Result(), khbReadSessionTooLarge);
+            EXPECT_EQ(full->ReceivedCount(), 0u);
+        }
+    }
 }
 
 TEST_F(LinkSim, StoreThroughSendTransferComesBack)

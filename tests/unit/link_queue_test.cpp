@@ -38,6 +38,8 @@ protected:
         return out;
     }
     void Queue(SessionRequest& r) { ASSERT_EQ(link.Queue().QueueRequest(r), QueueResult::kQueued); }
+    // True once the read has started its second receive.
+    bool SecondReceiveStarted() const { return log.LastLine().find("LL Queue Reading block 2") != std::string::npos; }
 
     test::TempDir dir;
     ManualClock clock;
@@ -46,15 +48,16 @@ protected:
 };
 
 // A handler that reads the request header and answers with bytes, sent in
-// the pieces given (with a short pause between them), then either closes or
-// keeps the connection open until the client closes it.
+// the pieces given, then either closes or keeps the connection open until the
+// client closes it. Piece i (from 1) waits until the test has opened the
+// peer's gate i times, so the client's receives see the pieces apart.
 LoopbackPeer::Handler Answer(std::vector<std::string> pieces, bool closeAfter = false)
 {
     return [pieces = std::move(pieces), closeAfter](int fd, LoopbackPeer& p) {
         p.Record(linktest::ReadExact(fd, proto::kRequestHeaderSize));
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             if (i > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                p.WaitGate(static_cast<int>(i));
             linktest::SendAll(fd, pieces[i]);
         }
         if (!closeAfter)
@@ -84,6 +87,12 @@ TEST_F(LinkQueue, FetchCompletesAfterLPlus13BodyBytes)
         ASSERT_TRUE(peer.Connect(link));
         FetchRequest f("/orvellia/joblist", 65280);
         Queue(f.request);
+        if (c.firstPiece) {
+            // The first piece alone, the header or part of it, never ends the read.
+            ASSERT_TRUE(StepUntil(link, [&] { return f.done || SecondReceiveStarted(); }));
+            EXPECT_FALSE(f.done);
+            peer.OpenGate();
+        }
         ASSERT_TRUE(StepUntil(link, [&] { return f.done; }));
         EXPECT_EQ(f.result, khbReadSessionAllOK);
         EXPECT_EQ(f.received, body.size());
@@ -180,6 +189,10 @@ TEST_F(LinkQueue, RoomRuleGivesUpUnder1040BytesWhileMoreIsExpected)
         ASSERT_TRUE(peer.Connect(link));
         FetchRequest f("cfg", c.buffer);
         Queue(f.request);
+        if (c.firstPiece) {
+            ASSERT_TRUE(StepUntil(link, [&] { return f.done || SecondReceiveStarted(); }));
+            peer.OpenGate();
+        }
         ASSERT_TRUE(StepUntil(link, [&] { return f.done; }));
         if (c.delivered) {
             EXPECT_EQ(f.result, khbReadSessionAllOK);
@@ -217,7 +230,7 @@ TEST_F(LinkQueue, HeaderCutShortByQuietServerGivesEmptyReply)
     ASSERT_TRUE(peer.Connect(link));
     FetchRequest f("short", 65280);
     Queue(f.request);
-    linktest::StepFor(link, 100);
+    ASSERT_TRUE(StepUntil(link, [&] { return SecondReceiveStarted(); }));
     clock.Advance(8000);
     ASSERT_TRUE(StepUntil(link, [&] { return f.done; }));
     EXPECT_EQ(f.received, 0u);

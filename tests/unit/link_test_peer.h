@@ -182,6 +182,22 @@ public:
                 return;
         }
     }
+    // A counted gate: a handler waits until the test has opened it n times
+    // (or releases it, or the peer stops), so that what the client reads in
+    // one receive does not depend on thread timing.
+    void WaitGate(int n)
+    {
+        std::unique_lock<std::mutex> l(mMutex);
+        mCv.wait(l, [this, n] { return mGates >= n || mReleased || mStop; });
+    }
+    void OpenGate()
+    {
+        {
+            std::lock_guard<std::mutex> l(mMutex);
+            ++mGates;
+        }
+        mCv.notify_all();
+    }
     void Release()
     {
         {
@@ -289,6 +305,7 @@ private:
     std::mutex mMutex;
     std::condition_variable mCv;
     bool mReleased = false;
+    int mGates = 0;
     std::deque<Handler> mHandlers;
     DatagramHandler mDatagram;
     std::vector<std::string> mRecorded;

@@ -153,9 +153,16 @@ inline std::string TicketBody(const std::string& file)
     return file.substr(lf + 1);
 }
 
-// The console's rights reader.
-inline std::map<std::string, std::uint32_t> ReadRights(const std::string& text)
+// The console keeps the configuration as a zero-terminated text.
+inline std::string UpToZero(const std::string& text)
 {
+    return text.substr(0, text.find('\0'));
+}
+
+// The console's rights reader.
+inline std::map<std::string, std::uint32_t> ReadRights(const std::string& file)
+{
+    const std::string text = UpToZero(file);
     std::map<std::string, std::uint32_t> rights;
     std::size_t m = text.find("%%BeginData:");
     if (m == std::string::npos)
@@ -184,8 +191,9 @@ inline std::map<std::string, std::uint32_t> ReadRights(const std::string& text)
 }
 
 // The console's password reader: the password of "[0]" or "[100]".
-inline std::optional<std::string> ReadPassword(const std::string& text, const std::string& key)
+inline std::optional<std::string> ReadPassword(const std::string& file, const std::string& key)
 {
+    const std::string text = UpToZero(file);
     std::size_t m = text.find("%%BeginData:");
     if (m == std::string::npos)
         return std::nullopt;

@@ -22,10 +22,19 @@ QueueResult CSessionQueue::QueueRequest(SessionRequest& request)
     if (request.kind == kSessionFetch &&
         (!request.replyBuffer || !request.receivedCount || !request.capacity))
         return QueueResult::kBadRequest;
+    // A record already waiting or running must not be queued a second time:
+    // its second entry would be expanded into a second set of commands whose
+    // Close would end the request behind it.
+    for (std::uint16_t i = 0; i < mRequests.Size(); ++i)
+        if (mRequests.At(i) == &request)
+            return QueueResult::kBadRequest;
     if (!mRequests.Push(&request))
         return QueueResult::kRingFull;
-    // The owner clears these before queueing; a stale flag would make the
-    // queue hand this session's end to the next request.
+    // The owner sets and clears these before queueing. A record used again
+    // and still marked expanded would never be expanded and would hold up
+    // every later request for ever; a stale flag would make the queue hand
+    // this session's end to the next request.
+    request.state = kRequestQueued;
     *request.done = false;
     if (request.result)
         *request.result = khbReadSessionAllOK;

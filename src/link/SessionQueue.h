@@ -152,10 +152,12 @@ public:
     CSessionQueue& operator=(const CSessionQueue&) = delete;
 
     // Appends a request. The caller has set state 0x1200, the kind, every
-    // address, and cleared the completion flag and the result. Refused when
-    // the ring is full, or when the kind is unknown or the completion flag,
-    // request data or request length is missing (such a request would block
-    // the ring for ever).
+    // address, and cleared the completion flag and the result (the queue
+    // sets the state and clears both again, so a record used once before
+    // needs no care). Refused when the ring is full, when the record is
+    // already in the ring, or when the kind is unknown or the completion
+    // flag, request data or request length is missing (such a request would
+    // block the ring for ever).
     [[nodiscard]] QueueResult QueueRequest(SessionRequest& request);
     // Appends a datagram operation (kind 1 or 2, completion flag cleared).
     [[nodiscard]] QueueResult QueueDatagram(DatagramOp& op);

@@ -410,6 +410,39 @@ TEST_F(LinkQueue, RequestsTheQueueCannotRunAreRefused)
     EXPECT_TRUE(link.Queue().DatagramInbox().Empty());
 }
 
+// An owner that keeps one request record and queues it again (as the polls
+// do) gets a second session even when it leaves the record marked expanded;
+// the same record queued while it is still in the ring is refused, so it can
+// never run twice and end the request behind it.
+TEST_F(LinkQueue, RecordUsedAgainRunsAndIsNeverQueuedTwice)
+{
+    LoopbackPeer peer;
+    peer.Then(Answer({ReplyHeaderBytes(0, 3) + "one"}, true));
+    peer.Then(Answer({ReplyHeaderBytes(0, 3) + "two"}, true));
+    peer.Then(Answer({ReplyHeaderBytes(0, 5) + "after"}, true));
+    ASSERT_TRUE(peer.Connect(link));
+    FetchRequest f("again", 2048);
+    Queue(f.request);
+    EXPECT_EQ(link.Queue().QueueRequest(f.request), QueueResult::kBadRequest);
+    EXPECT_EQ(link.Queue().RequestRing().Size(), 1);
+    ASSERT_TRUE(StepUntil(link, [&] { return f.done; }));
+    EXPECT_EQ(f.Body(), "one");
+
+    // Used again without touching the state: it still runs.
+    ASSERT_EQ(f.request.state, kRequestExpanded);
+    f.received = 0;
+    f.capacity = 2048;
+    f.requestLength = 80;
+    Queue(f.request);
+    FetchRequest behind("behind", 2048);
+    Queue(behind.request);
+    ASSERT_TRUE(StepUntil(link, [&] { return f.done; }));
+    EXPECT_EQ(f.Body(), "two");
+    EXPECT_FALSE(behind.done);
+    ASSERT_TRUE(StepUntil(link, [&] { return behind.done; }));
+    EXPECT_EQ(behind.Body(), "after");
+}
+
 TEST_F(LinkQueue, DatagramsWaitWhileStreamConnectionIsOpen)
 {
     LoopbackPeer peer;

@@ -240,7 +240,10 @@ void CSessionQueue::StartReadBlock(SessionCommand& c)
 void CSessionQueue::StepRead(SessionCommand& c)
 {
     if (!c.done) {
-        if (mPump.StreamFaulted())
+        // A receive started after the connection went (the server chooser
+        // connecting elsewhere, the frame disconnecting) is never completed
+        // by the pump: end the session instead of waiting for ever.
+        if (mPump.StreamFaulted() || !mPump.HasStreamSocket())
             EndSessionEarly(khbReadSessionLinkBroken);
         return;
     }

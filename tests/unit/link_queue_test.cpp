@@ -331,6 +331,30 @@ TEST_F(LinkQueue, ConnectionResetEndsSessionAsBroken)
     EXPECT_EQ(s.result, khbReadSessionLinkBroken);
 }
 
+// The connection goes between the request and the reply (the frame
+// disconnecting, a connect to another server): the read that follows can
+// never complete, so the session ends as broken instead of waiting for ever.
+TEST_F(LinkQueue, ConnectionGoneBeforeReadEndsSessionAsBroken)
+{
+    for (bool fetch : {true, false}) {
+        SCOPED_TRACE(fetch ? "fetch" : "store");
+        LoopbackPeer peer;
+        ASSERT_TRUE(peer.Connect(link));
+        FetchRequest f("cfg", 10240);
+        StoreRequest s("/inq/control/00000004.prt", "PAUSE");
+        SessionRequest& r = fetch ? f.request : s.request;
+        Queue(r);
+        ASSERT_TRUE(StepUntil(link, [&] {
+            const SessionCommand* c = link.Queue().CommandRing().Front();
+            return c && c->code == kCommandRead && c->state == kCommandNew;
+        }));
+        link.Pump().DisconnectServer();
+        ASSERT_TRUE(StepUntil(link, [&] { return *r.done; }, 2000));
+        EXPECT_EQ(*r.result, khbReadSessionLinkBroken);
+        EXPECT_FALSE(link.Queue().SessionRunning());
+    }
+}
+
 TEST_F(LinkQueue, DeleteAllAbandonsRunningSessionAndNextRequestStartsFresh)
 {
     LoopbackPeer peer;

@@ -19,8 +19,10 @@ QueueResult CSessionQueue::QueueRequest(SessionRequest& request)
     bool known = request.kind == kSessionFetch || request.kind == kSessionStore;
     if (!known || !request.done || !request.data || !request.requestLength)
         return QueueResult::kBadRequest;
+    // A fetch that offers no room (its owner's buffer could not be
+    // allocated) needs no buffer: its read asks for 0 bytes.
     if (request.kind == kSessionFetch &&
-        (!request.replyBuffer || !request.receivedCount || !request.capacity))
+        (!request.receivedCount || !request.capacity || (!request.replyBuffer && *request.capacity > 0)))
         return QueueResult::kBadRequest;
     // A record already waiting or running must not be queued a second time:
     // its second entry would be expanded into a second set of commands whose

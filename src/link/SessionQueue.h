@@ -156,8 +156,9 @@ public:
     // sets the state and clears both again, so a record used once before
     // needs no care). Refused when the ring is full, when the record is
     // already in the ring, or when the kind is unknown or the completion
-    // flag, request data or request length is missing (such a request would
-    // block the ring for ever).
+    // flag, request data or request length is missing, or a fetch's reply
+    // buffer while it offers room (such a request would block the ring for
+    // ever).
     [[nodiscard]] QueueResult QueueRequest(SessionRequest& request);
     // Appends a datagram operation (kind 1 or 2, completion flag cleared).
     [[nodiscard]] QueueResult QueueDatagram(DatagramOp& op);

@@ -420,6 +420,22 @@ TEST_F(LinkQueue, FullRingRefusesInsteadOfLosingRequests)
     }
 }
 
+// An owner whose buffer could not be allocated offers no room and no buffer:
+// the session still runs and delivers nothing, as an empty reply.
+TEST_F(LinkQueue, FetchWithoutRoomRunsAndDeliversNothing)
+{
+    LoopbackPeer peer;
+    peer.Then(Answer({ReplyHeaderBytes(0, 3) + "abcdefghijklmnop"}, true));
+    ASSERT_TRUE(peer.Connect(link));
+    FetchRequest f("cfg", 0);
+    f.request.replyBuffer = nullptr;
+    Queue(f.request);
+    ASSERT_TRUE(StepUntil(link, [&] { return f.done; }));
+    EXPECT_EQ(f.result, khbReadSessionAllOK);
+    EXPECT_EQ(f.received, 0u);
+    EXPECT_TRUE(StepUntil(link, [&] { return peer.Recorded().size() == 1; })) << "the request went out";
+}
+
 TEST_F(LinkQueue, RequestsTheQueueCannotRunAreRefused)
 {
     FetchRequest f("x", 64);
@@ -428,6 +444,9 @@ TEST_F(LinkQueue, RequestsTheQueueCannotRunAreRefused)
     f.request.kind = kSessionFetch;
     f.request.done = nullptr;
     EXPECT_EQ(link.Queue().QueueRequest(f.request), QueueResult::kBadRequest);
+    f.request.done = &f.done;
+    f.request.replyBuffer = nullptr;
+    EXPECT_EQ(link.Queue().QueueRequest(f.request), QueueResult::kBadRequest) << "room but no buffer";
     DatagramOp op{3, nullptr, nullptr, nullptr, nullptr, &f.done};
     EXPECT_EQ(link.Queue().QueueDatagram(op), QueueResult::kBadRequest);
     EXPECT_TRUE(link.Queue().RequestRing().Empty());

@@ -241,6 +241,74 @@ TEST_F(LinkSim, StalledReplyEndsByQuietRule)
     EXPECT_EQ(f.ReceivedCount(), 3000u);
 }
 
+// A transfer's own time limit abandons the session in the middle of a
+// stalled reply; the next request runs on a connection of its own and reads
+// its own file, never the rest of the abandoned reply.
+TEST_F(LinkSim, TimedOutTransferAbandonsSessionAndNextRequestStartsFresh)
+{
+    Start({"--stall-body", "20000"});
+    const std::string first = Pattern(6000);
+    const std::string second(6000, 'B');
+    WriteFile(Root() + "/orvellia/a.bin", first);
+    WriteFile(Root() + "/orvellia/b.bin", second);
+    link.RaiseBusy();
+    auto a = std::make_unique<CFetchTransfer>(link, 10240);
+    a->Fetch(5000, "/orvellia/a.bin");
+    ASSERT_TRUE(TickUntil([&] { return a->ReceivedCount() >= 3000; }));
+    clock.Advance(5001);
+    link.PollTransfers();
+    EXPECT_TRUE(a->Done());
+    EXPECT_FALSE(a->Busy());
+    EXPECT_EQ(a->Result(), khbReadSessionTimeOut);
+    EXPECT_EQ(link.BusyCount(), 0);
+    EXPECT_TRUE(link.Queue().RequestRing().Empty());
+    EXPECT_NE(ReadFile(dir.Path() + "/link.log").find("Call to Session_Delete_All()"), std::string::npos);
+    a.reset(); // completed: deleting it leaves the queue alone
+
+    CFetchTransfer b(link, 10240);
+    b.Fetch(0, "/orvellia/b.bin");
+    ASSERT_TRUE(TickUntil([&] { return b.ReceivedCount() >= 3000; }));
+    clock.Advance(8000); // the server stalls this reply too; the quiet rule ends it
+    ASSERT_TRUE(TickUntil([&] { return b.Done(); }));
+    EXPECT_EQ(b.Result(), khbReadSessionAllOK);
+    ASSERT_EQ(b.ReceivedCount(), 3000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.Buffer()), 3000), second.substr(0, 3000));
+}
+
+// Several owners' requests queued at once run one after the other, each on
+// its own connection, in the order queued.
+TEST_F(LinkSim, BackToBackRequestsRunInOrder)
+{
+    Start();
+    WriteFile(Root() + "/orvellia/one.txt", "first file");
+    WriteFile(Root() + "/orvellia/three.txt", "third file");
+    CFetchTransfer one(link, 10240);
+    CSendTransfer two(link);
+    CFetchTransfer three(link, 10240);
+    one.Fetch(10000, "/orvellia/one.txt");
+    two.Send(false, "stored between", 10000, "/orvellia/two.txt");
+    three.Fetch(10000, "/orvellia/three.txt");
+    EXPECT_EQ(link.Queue().RequestRing().Size(), 3);
+    std::string order;
+    ASSERT_TRUE(TickUntil([&] {
+        if (one.Done() && order.find('1') == std::string::npos)
+            order += '1';
+        if (two.Done() && order.find('2') == std::string::npos)
+            order += '2';
+        if (three.Done() && order.find('3') == std::string::npos)
+            order += '3';
+        return order.size() == 3;
+    }));
+    EXPECT_EQ(order, "123");
+    EXPECT_EQ(one.Result(), khbReadSessionAllOK);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(one.Buffer()), one.ReceivedCount()), "first file");
+    EXPECT_EQ(two.Result(), khbReadSessionAllOK);
+    EXPECT_EQ(three.Result(), khbReadSessionAllOK);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.Buffer()), three.ReceivedCount()), "third file");
+    ASSERT_TRUE(TickUntil([&] { return std::filesystem::exists(Root() + "/orvellia/two.txt"); }, 3000));
+    EXPECT_EQ(ReadFile(Root() + "/orvellia/two.txt"), std::string("stored between\0", 15));
+}
+
 TEST_F(LinkSim, StatusExchangeRunsOnceStreamConnectionIsClosed)
 {
     Start();

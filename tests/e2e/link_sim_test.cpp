@@ -304,7 +304,8 @@ TEST_F(LinkSim, BackToBackRequestsRunInOrder)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(one.Buffer()), one.ReceivedCount()), "first file");
     EXPECT_EQ(two.Result(), khbReadSessionAllOK);
     EXPECT_EQ(three.Result(), khbReadSessionAllOK);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.Buffer()), three.ReceivedCount()), "third file");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.Buffer()), three.ReceivedCount()),
+              "third file");
     ASSERT_TRUE(TickUntil([&] { return std::filesystem::exists(Root() + "/orvellia/two.txt"); }, 3000));
     EXPECT_EQ(ReadFile(Root() + "/orvellia/two.txt"), std::string("stored between\0", 15));
 }

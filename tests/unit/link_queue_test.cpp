@@ -39,7 +39,10 @@ protected:
     }
     void Queue(SessionRequest& r) { ASSERT_EQ(link.Queue().QueueRequest(r), QueueResult::kQueued); }
     // True once the read has started its second receive.
-    bool SecondReceiveStarted() const { return log.LastLine().find("LL Queue Reading block 2") != std::string::npos; }
+    bool SecondReceiveStarted() const
+    {
+        return log.LastLine().find("LL Queue Reading block 2") != std::string::npos;
+    }
 
     test::TempDir dir;
     ManualClock clock;
@@ -349,7 +352,8 @@ TEST_F(LinkQueue, ConnectionGoneBeforeReadEndsSessionAsBroken)
             return c && c->code == kCommandRead && c->state == kCommandNew;
         }));
         link.Pump().DisconnectServer();
-        ASSERT_TRUE(StepUntil(link, [&] { return *r.done; }, 2000));
+        ASSERT_TRUE(StepUntil(
+            link, [&] { return *r.done; }, 2000));
         EXPECT_EQ(*r.result, khbReadSessionLinkBroken);
         EXPECT_FALSE(link.Queue().SessionRunning());
     }

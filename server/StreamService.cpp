@@ -199,6 +199,12 @@ void CStreamService::ReadRequest(Connection& c)
                 Drop(fd);
                 return;
             }
+            if (c.request.length > mLimits.maxStoreBytes) {
+                mLog.Line("store " + c.path + ": " + std::to_string(c.request.length) +
+                          " bytes announced, more than a store may hold; closed, nothing stored");
+                Drop(fd);
+                return;
+            }
             c.phase = Phase::Content;
             c.contentLeft = c.request.length;
             if (!c.path.empty())

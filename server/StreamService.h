@@ -4,7 +4,8 @@
 // Store (operation 5): the 80-byte header, then exactly `length` content
 // bytes. When all have arrived the content is written as the named file
 // (atomically) and handed to the model; then the connection is closed. A
-// connection that ends before the content is complete stores nothing.
+// connection that ends before the content is complete stores nothing. A
+// store that announces more than Limits::maxStoreBytes is closed unread.
 //
 // Fetch (operation 4): the 80-byte header alone. The answer is the 16-byte
 // reply header and the file, then the connection is closed. The reply's
@@ -44,6 +45,10 @@ public:
     {
         int idleMs = 30000;  // a connection that makes no progress this long is closed
         int lingerMs = 5000; // after the answer, how long to wait for the client's close
+        // A store is held in memory until its last byte: one that announces
+        // more is closed at once, unread. The console's largest stores are a
+        // few kilobytes; print data comes on the raw port.
+        std::uint64_t maxStoreBytes = 64u << 20;
     };
 
     // faults is read afresh for every request, so a change while running

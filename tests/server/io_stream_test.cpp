@@ -130,6 +130,32 @@ TEST(IoStreamService, LargeStoreArrivingInBlocksIsStoredWhole)
     EXPECT_EQ(h.model.stored[0].second.size(), content.size());
 }
 
+TEST(IoStreamService, StoreAnnouncingMoreThanTheLimitIsClosedUnread)
+{
+    Harness h;
+    // The default limit: a header that announces 4 GB is not buffered.
+    int fd = h.Connect();
+    h.Send(fd, Harness::Header(proto::kOpStoreFile, "/spool/huge.ps", 0xFFFFFFFFu) + std::string(1000, 'h'));
+    std::string got;
+    EXPECT_TRUE(h.ReadFor(fd, 2000, got));
+    EXPECT_EQ(got, "");
+    EXPECT_EQ(h.stream.ConnectionCount(), 0u);
+
+    tq80::CStreamService::Limits limits;
+    limits.maxStoreBytes = 1000;
+    h.stream.SetLimits(limits);
+    for (std::uint32_t size : {1000u, 1001u}) {
+        fd = h.Connect();
+        h.Send(fd, Harness::Header(proto::kOpStoreFile, "/spool/s" + std::to_string(size), size) +
+                       std::string(size, 's'));
+        EXPECT_TRUE(h.ReadFor(fd, 2000, got));
+    }
+    EXPECT_EQ(h.ReadRootFile("spool/s1000"), std::string(1000, 's'));
+    EXPECT_FALSE(std::filesystem::exists(h.root + "/spool/s1001"));
+    EXPECT_FALSE(std::filesystem::exists(h.root + "/spool/huge.ps"));
+    ASSERT_EQ(h.model.stored.size(), 1u);
+}
+
 TEST(IoStreamService, StoreCutShortStoresNothingAndKeepsTheOldFile)
 {
     Harness h;

@@ -193,6 +193,20 @@ std::string TicketFileText(std::uint32_t jobNumber, const CTicketOptions& option
     return "%%Tq80-Ticket: " + SixDigits(jobNumber) + "\n" + options.ToString() + "\n";
 }
 
+bool MergeWithinTicketFile(CTicketOptions& ticket, const CTicketOptions& extra)
+{
+    bool all = true;
+    for (const auto& [key, value] : extra.Entries()) {
+        CTicketOptions tried = ticket;
+        tried.Set(key, value);
+        if (TicketFileText(0, tried).size() <= kMaxTicketFile)
+            ticket = std::move(tried);
+        else
+            all = false;
+    }
+    return all;
+}
+
 std::optional<CTicketOptions> ReadTicketFile(std::string_view text)
 {
     std::size_t p = text.find("%%");

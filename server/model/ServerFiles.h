@@ -59,6 +59,12 @@ inline constexpr std::size_t kMaxListedJobs = 100;
 [[nodiscard]] std::string JobDataPath(std::uint32_t jobNumber);
 // A "%%" line, then the option string.
 [[nodiscard]] std::string TicketFileText(std::uint32_t jobNumber, const CTicketOptions& options);
+// The console fetches a ticket into 4096 bytes and reads it whole or not
+// at all: a ticket file stays within that.
+inline constexpr std::size_t kMaxTicketFile = 4096;
+// Merges the entries of extra into ticket that leave its file within
+// kMaxTicketFile; false when one had to be left out.
+bool MergeWithinTicketFile(CTicketOptions& ticket, const CTicketOptions& extra);
 // The option string of a ticket file (the line after the first "%%" line).
 [[nodiscard]] std::optional<CTicketOptions> ReadTicketFile(std::string_view text);
 

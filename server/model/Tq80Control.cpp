@@ -153,7 +153,8 @@ std::uint32_t CTq80Model::Spool(std::string data)
         job.pages = static_cast<int>(1 + records / 40);
     }
     job.ticket = DefaultTicket();
-    job.ticket.Merge(PageDeviceCodes(data));
+    if (!MergeWithinTicketFile(job.ticket, PageDeviceCodes(data)))
+        Log("page-device codes left out: the ticket would not fit the console's 4096 bytes");
     job.queue = kPrintQueue;
     if (int q = QueueByName(DscValue(data, "Tq80-Queue")); q > 0)
         job.queue = q;
@@ -353,7 +354,11 @@ void CTq80Model::Reprint(std::uint32_t number, const std::string& options)
     // The new ticket: the old one with the reprint's keys replaced; it keeps
     // the old ticket's mode.
     job.ticket = src->ticket;
-    job.ticket.Merge(*changes);
+    if (!MergeWithinTicketFile(job.ticket, *changes)) {
+        Log("reprint of job " + std::to_string(number) +
+            " refused: the ticket would not fit the console's 4096 bytes");
+        return;
+    }
     job.failAtRip = FieldText(DscValue(data, "Tq80-Fail"), 127);
     std::uint32_t n = AddJob(std::move(job), std::move(data));
     if (n)

@@ -252,6 +252,25 @@ TEST_F(ModelTest, ReprintMakesANewJobWithTheMergedTicket)
     // An empty option string reprints with the old ticket.
     Control("%%CAI_CONTROL_TAG:REPRINT-JOB," + std::to_string(held) + ",");
     EXPECT_EQ(List().size(), 2u);
+
+    // The console reads a ticket from 4096 bytes, whole or not at all: a
+    // reprint whose ticket would be larger is refused, and print data with
+    // more page-device codes than fit keeps only those that do.
+    std::string many, codes;
+    for (char a = 'B'; a <= 'Z'; ++a)
+        for (char b = 'A'; b <= 'Z'; b += 5) {
+            many += std::string(",") + a + b + "-\"" + std::string(40, 'v') + "\"";
+            codes += std::string("<< /CAI1 (") + a + b + "=" + std::string(40, '7') + ") >> setpagedevice\n";
+        }
+    Control("%%CAI_CONTROL_TAG:REPRINT-JOB," + std::to_string(held) + many);
+    EXPECT_EQ(List().size(), 2u);
+    std::uint32_t coded = model->Spool(PostScript("Coded", "", 1, "%%EndComments\n" + codes));
+    ASSERT_NE(coded, 0u);
+    const std::string file = File(TicketPath(coded));
+    EXPECT_LE(file.size(), 4096u);
+    auto kept = CTicketOptions::ParseTicket(TicketBody(file));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->Get("BA"), "=" + std::string(40, '7'));
 }
 
 TEST_F(ModelTest, FailuresKeepTheJobListedWithItsError)

@@ -1,3 +1,4 @@
+// The Qt side of Prompts: each message, question and file choice as a real modal dialog.
 #include "admin/DialogPrompts.h"
 
 #include "admin/ErrorDialog.h"

@@ -1,3 +1,4 @@
+// The error dialog (template 164): a fixed heading over the message, OK and Cancel.
 #include "admin/ErrorDialog.h"
 
 #include "admin/MessageDialog.h"

@@ -1,3 +1,4 @@
+// The Job Error dialog (template 176): the six texts of a failed job beside their labels.
 #include "admin/JobErrorDialog.h"
 
 #include "admin/MessageDialog.h"

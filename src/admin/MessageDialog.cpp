@@ -1,3 +1,4 @@
+// The message dialog (template 168): one centred text and OK, above every other window.
 #include "admin/MessageDialog.h"
 
 #include "views/DialogUnits.h"

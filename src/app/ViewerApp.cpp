@@ -1,3 +1,4 @@
+// The application object: start-up order, the tick and its gate, shut-down.
 #include "app/ViewerApp.h"
 
 #include "app/CatalogEntries.h"

@@ -1,3 +1,4 @@
+// The About dialog (template 100): the program's name, version and notice.
 #include "frame/AboutDialog.h"
 
 #include "admin/MessageDialog.h"

@@ -1,3 +1,4 @@
+// The main frame: fixed size, the 5 ms timer that drives the tick, title and status bar.
 #include "frame/MainFrame.h"
 
 #include "app/CatalogEntries.h"

@@ -1,3 +1,4 @@
+// The start-up progress window (template 179).
 #include "frame/ProgressWindow.h"
 
 #include "views/DialogUnits.h"

@@ -1,3 +1,4 @@
+// The Qt implementation of the shell and transfer interfaces the application object uses.
 #include "frame/QtShell.h"
 
 #include "app/ViewerApp.h"

@@ -1,3 +1,4 @@
+// The queued-answer prompts double used by the tests.
 #include "platform/Prompts.h"
 
 namespace kestrel {

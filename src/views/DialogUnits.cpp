@@ -1,3 +1,4 @@
+// Dialog units to pixels by the dialog font's average character size, and catalog text decoding.
 #include "views/DialogUnits.h"
 
 #include <QFontMetrics>

@@ -1,3 +1,4 @@
+// The modeless "! Please Wait !" window (templates 162 and 163).
 #include "views/WaitWindow.h"
 
 #include "views/DialogUnits.h"

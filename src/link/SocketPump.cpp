@@ -87,6 +87,15 @@ void CSocketPump::CloseFd(int& fd, bool shutdownFirst)
 // A connect that waits at most the connect time limit: the socket is made
 // non-blocking first, so a host that never answers cannot hold the console
 // for the system's two-minute connect time-out. Returns 0 or an errno value.
+sockaddr_in CSocketPump::ServerAddress(std::uint16_t port) const
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr = mServerAddress;
+    return a;
+}
+
 int CSocketPump::ConnectBounded(int fd, const sockaddr_in& to) const
 {
     if (!SetNonBlocking(fd))
@@ -143,20 +152,14 @@ bool CSocketPump::ConnectServer(std::string_view host)
         mStreamFault = true;
     }
     CloseFd(mStreamFd, true);
-    mStreamAddr = {};
-    mStreamAddr.sin_family = AF_INET;
-    mStreamAddr.sin_port = htons(mStreamPort);
-    mStreamAddr.sin_addr = mServerAddress;
+    mStreamAddr = ServerAddress(mStreamPort);
     mStreamFd = socket(AF_INET, SOCK_STREAM, 0);
     if (mStreamFd >= 0 && ConnectBounded(mStreamFd, mStreamAddr) != 0)
         CloseFd(mStreamFd, false);
 
     // Datagram socket; its connect only fixes the peer address.
     CloseFd(mDatagramFd, true);
-    mDatagramAddr = {};
-    mDatagramAddr.sin_family = AF_INET;
-    mDatagramAddr.sin_port = htons(mStatusPort);
-    mDatagramAddr.sin_addr = mServerAddress;
+    mDatagramAddr = ServerAddress(mStatusPort);
     mDatagramFd = socket(AF_INET, SOCK_DGRAM, 0);
     if (mDatagramFd >= 0 && ConnectBounded(mDatagramFd, mDatagramAddr) != 0)
         CloseFd(mDatagramFd, false);
@@ -182,10 +185,7 @@ bool CSocketPump::OpenStream(bool& done)
         return false;
     int size = kStreamReceiveBufferSize;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    mStreamAddr = {};
-    mStreamAddr.sin_family = AF_INET;
-    mStreamAddr.sin_port = htons(mStreamPort);
-    mStreamAddr.sin_addr = mServerAddress;
+    mStreamAddr = ServerAddress(mStreamPort);
     if (ConnectBounded(fd, mStreamAddr) != 0) {
         close(fd);
         return false;

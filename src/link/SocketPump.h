@@ -138,6 +138,8 @@ private:
         std::uint32_t sent = 0; // stream only: bytes of the block already accepted
     };
 
+    // The resolved server address with the given port.
+    [[nodiscard]] sockaddr_in ServerAddress(std::uint16_t port) const;
     [[nodiscard]] int ConnectBounded(int fd, const sockaddr_in& to) const;
     static void CloseFd(int& fd, bool shutdownFirst);
     void PumpDatagramReceive();

@@ -10,9 +10,7 @@
 
 namespace kestrel::test {
 
-namespace {
-
-int ConnectTcp(int port)
+int ConnectLoopback(int port)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -57,12 +55,10 @@ std::string ReadUntilClose(int fd, int timeoutMs)
     return out;
 }
 
-} // namespace
-
 FetchResult Fetch(int port, const std::string& path, std::uint32_t capacity, int timeoutMs)
 {
     FetchResult r;
-    int fd = ConnectTcp(port);
+    int fd = ConnectLoopback(port);
     if (fd < 0)
         return r;
     r.connected = true;
@@ -85,7 +81,7 @@ FetchResult Fetch(int port, const std::string& path, std::uint32_t capacity, int
 
 bool Store(int port, const std::string& path, const std::string& content)
 {
-    int fd = ConnectTcp(port);
+    int fd = ConnectLoopback(port);
     if (fd < 0)
         return false;
     proto::RequestHeader h;
@@ -127,7 +123,7 @@ std::optional<std::string> StatusExchange(int port, const std::string& name, int
 
 bool SendRaw(int port, const std::string& bytes)
 {
-    int fd = ConnectTcp(port);
+    int fd = ConnectLoopback(port);
     if (fd < 0)
         return false;
     bool ok = SendAll(fd, bytes.data(), bytes.size());
@@ -137,7 +133,7 @@ bool SendRaw(int port, const std::string& bytes)
 
 std::string Command(int port, const std::string& line, int timeoutMs)
 {
-    int fd = ConnectTcp(port);
+    int fd = ConnectLoopback(port);
     if (fd < 0)
         return {};
     std::string l = line + "\n";

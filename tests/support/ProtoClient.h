@@ -33,6 +33,14 @@ std::optional<std::string> StatusExchange(int port, const std::string& name = "K
 // Connects to a TCP port and sends bytes, then closes (for the raw print port).
 bool SendRaw(int port, const std::string& bytes);
 
+// Blocking socket helpers shared by the tests' own peers and clients.
+// Connects a TCP socket to 127.0.0.1:port; -1 on failure.
+int ConnectLoopback(int port);
+// Sends every byte (false when the peer went away).
+bool SendAll(int fd, const void* data, std::size_t n);
+// Reads until the peer closes or timeoutMs passes without data.
+std::string ReadUntilClose(int fd, int timeoutMs);
+
 // Sends one line to the server's command channel and returns its answer line.
 std::string Command(int port, const std::string& line, int timeoutMs = 5000);
 

@@ -9,6 +9,7 @@
 #include "app/DiagnosticLog.h"
 #include "link/LinkContext.h"
 #include "link/Protocol.h"
+#include "support/ProtoClient.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -31,14 +32,7 @@ namespace kestrel::linktest {
 // Blocking helpers for handlers.
 inline bool SendAll(int fd, const std::string& bytes)
 {
-    std::size_t off = 0;
-    while (off < bytes.size()) {
-        ssize_t k = send(fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
-        if (k <= 0)
-            return false;
-        off += static_cast<std::size_t>(k);
-    }
-    return true;
+    return test::SendAll(fd, bytes.data(), bytes.size());
 }
 
 // Reads exactly n bytes (less when the peer closes or timeoutMs passes quietly).
@@ -61,18 +55,7 @@ inline std::string ReadExact(int fd, std::size_t n, int timeoutMs = 5000)
 // Reads until the peer closes (or timeoutMs passes quietly).
 inline std::string ReadToEnd(int fd, int timeoutMs = 5000)
 {
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0)
-            break;
-        ssize_t k = recv(fd, buf, sizeof buf, 0);
-        if (k <= 0)
-            break;
-        out.append(buf, static_cast<std::size_t>(k));
-    }
-    return out;
+    return test::ReadUntilClose(fd, timeoutMs);
 }
 
 inline std::string ReplyHeaderBytes(std::uint32_t status, std::uint32_t length)

@@ -33,33 +33,16 @@ struct SplitFetch
 SplitFetch FetchInTwoSteps(int port, const std::string& path, std::uint32_t capacity, int firstMs)
 {
     SplitFetch out;
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
+    int fd = kestrel::test::ConnectLoopback(port);
+    if (fd < 0)
         return out;
-    }
     proto::RequestHeader h;
     h.operation = proto::kOpFetchFile;
     h.path = path;
     h.length = capacity;
     auto bytes = h.Bytes();
-    send(fd, bytes.data(), bytes.size(), 0);
+    kestrel::test::SendAll(fd, bytes.data(), bytes.size());
     char buf[65536];
-    auto readUntil = [&](int ms) {
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, ms) <= 0)
-                return;
-            ssize_t n = recv(fd, buf, sizeof buf, 0);
-            if (n <= 0)
-                return;
-            out.all.append(buf, static_cast<std::size_t>(n));
-        }
-    };
     // The first step reads only until its time is up.
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(firstMs);
     for (;;) {
@@ -77,7 +60,7 @@ SplitFetch FetchInTwoSteps(int port, const std::string& path, std::uint32_t capa
         out.all.append(buf, static_cast<std::size_t>(n));
     }
     out.first = out.all;
-    readUntil(3000);
+    out.all += kestrel::test::ReadUntilClose(fd, 3000);
     close(fd);
     return out;
 }

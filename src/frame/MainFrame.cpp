@@ -31,6 +31,8 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(FromCatalogText(mApp.Text(kMiscTitle)));
+    for (int i = 1; i < kPaneCount; ++i)
+        mPaneLabels[static_cast<std::size_t>(i - 1)] = FromCatalogText(mApp.Text(kMiscPaneLabels.At(i - 1)));
     setWindowIcon(QIcon(QStringLiteral(":/kestrel/kestrel-viewer.png")));
 
     auto* client = new QWidget(this);
@@ -133,7 +135,7 @@ void CMainFrame::UpdatePanes()
     // comes with the copier status page; until then the labels stand alone.
     SetPaneText(0, QString());
     for (int i = 1; i < kPaneCount; ++i)
-        SetPaneText(i, FromCatalogText(mApp.Text(kMiscPaneLabels.At(i - 1))));
+        SetPaneText(i, mPaneLabels[static_cast<std::size_t>(i - 1)]);
 }
 
 void CMainFrame::SetPaneText(int pane, const QString& text)

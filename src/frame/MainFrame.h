@@ -58,6 +58,10 @@ private:
 
     CViewerApp& mApp;
     std::array<QLabel*, kPaneCount> mPanes{};
+    // The labels in front of panes 1 to 4, read from the catalog once: the
+    // catalog does not change after start-up, and the panes are set on
+    // every tick.
+    std::array<QString, kPaneCount - 1> mPaneLabels;
     int mTimerId = 0;
 };
 

@@ -6,8 +6,8 @@
 //
 // Counters: bytes_per_second (fetch), items_per_second = sessions per second
 // (store), steps_per_session = StepLink calls one session took.
-#include "app/Clock.h"
-#include "app/DiagnosticLog.h"
+#include "base/Clock.h"
+#include "base/DiagnosticLog.h"
 #include "link/LinkContext.h"
 #include "link/Protocol.h"
 #include "support/ProtoClient.h"

@@ -8,7 +8,7 @@
 #include "StatusService.h"
 #include "StreamService.h"
 #include "UniqueFd.h"
-#include "app/MessageCatalog.h"
+#include "base/MessageCatalog.h"
 
 #include <csignal>
 #include <cstdio>

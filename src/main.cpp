@@ -6,15 +6,15 @@
 // --screenshot runs the console for about 1.5 seconds after start-up, saves
 // a picture of the main window as PNG to FILE and ends (status 0). When
 // start-up fails the message it showed is saved instead and the status is 1.
-#include "admin/DialogPrompts.h"
-#include "admin/ErrorDialog.h"
-#include "admin/JobErrorDialog.h"
-#include "admin/MessageDialog.h"
-#include "app/Clock.h"
+#include "admin/ui/DialogPrompts.h"
+#include "admin/ui/ErrorDialog.h"
+#include "admin/ui/JobErrorDialog.h"
+#include "admin/ui/MessageDialog.h"
+#include "base/Clock.h"
 #include "app/ViewerApp.h"
-#include "frame/MainFrame.h"
-#include "frame/QtShell.h"
-#include "frame/StoreSettings.h"
+#include "frame/ui/MainFrame.h"
+#include "frame/ui/QtShell.h"
+#include "frame/ui/StoreSettings.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
 

@@ -5,7 +5,7 @@
 #include "Tq80Model.h"
 
 #include "ModelText.h"
-#include "app/CheckedFormat.h"
+#include "base/CheckedFormat.h"
 
 #include <cerrno>
 #include <cmath>

@@ -20,7 +20,7 @@
 #include "ServerModel.h"
 #include "SimSettings.h"
 #include "TcpInbox.h"
-#include "app/MessageCatalog.h"
+#include "base/MessageCatalog.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The application object: start-up order, the tick and its gate, shut-down.
 #include "app/ViewerApp.h"
 
-#include "app/CatalogEntries.h"
+#include "base/CatalogEntries.h"
 
 #include <charconv>
 #include <string_view>

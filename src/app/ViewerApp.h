@@ -6,9 +6,9 @@
 // and profile only through IAppSettings, so this class is free of Qt.
 #pragma once
 
-#include "app/Clock.h"
-#include "app/DiagnosticLog.h"
-#include "app/MessageCatalog.h"
+#include "base/Clock.h"
+#include "base/DiagnosticLog.h"
+#include "base/MessageCatalog.h"
 #include "app/Shell.h"
 #include "link/LinkContext.h"
 

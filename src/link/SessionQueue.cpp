@@ -1,7 +1,7 @@
 // The session request queue (see SessionQueue.h).
 #include "link/SessionQueue.h"
 
-#include "app/DiagnosticLog.h"
+#include "base/DiagnosticLog.h"
 #include "link/Protocol.h"
 #include "link/SocketPump.h"
 

@@ -7,7 +7,7 @@
 // and never longer than the connect time limit.
 #pragma once
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 #include <cstdint>
 #include <netinet/in.h>

@@ -1,8 +1,8 @@
 // The fetch and send transfers (see Transfers.h).
 #include "link/Transfers.h"
 
-#include "app/Clock.h"
-#include "app/MessageCatalog.h"
+#include "base/Clock.h"
+#include "base/MessageCatalog.h"
 #include "link/LinkContext.h"
 #include "link/Protocol.h"
 

@@ -2,8 +2,8 @@
 // text. See Settings.h for the file layout.
 #include "platform/Settings.h"
 
-#include "app/AsciiText.h"
-#include "app/MessageCatalog.h"
+#include "base/AsciiText.h"
+#include "base/MessageCatalog.h"
 
 #include <cerrno>
 #include <cstdint>

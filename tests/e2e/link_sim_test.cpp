@@ -2,8 +2,8 @@
 // trips through the transfers and the session queue, a store of several
 // 65536-byte blocks, refused and oversized replies, a reply cut short, the
 // status datagram exchange, and a path that tries to leave the server's root.
-#include "app/Clock.h"
-#include "app/DiagnosticLog.h"
+#include "base/Clock.h"
+#include "base/DiagnosticLog.h"
 #include "link/LinkContext.h"
 #include "link/Protocol.h"
 #include "link/Transfers.h"

@@ -8,7 +8,7 @@
 // The CUPS tools run through fork/exec with an explicit argument vector and
 // environment (CUPS_SERVER points at the private scheduler), so nothing here
 // reaches the machine's own scheduler. Skipped when cupsd is not installed.
-#include "app/MessageCatalog.h"
+#include "base/MessageCatalog.h"
 #include "server/model_readers.h"
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"

@@ -4,8 +4,8 @@
 // configuration round trip; the command channel; and a restart. The server
 // runs at a crawl (--speed 0.0001) and the tests move its time with the
 // "advance" command, so every step is deterministic and fast.
-#include "app/CheckedFormat.h"
-#include "app/MessageCatalog.h"
+#include "base/CheckedFormat.h"
+#include "base/MessageCatalog.h"
 #include "server/model_readers.h"
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"

@@ -1,6 +1,6 @@
 // The settings store: machine.ini lookup, the registry root, the profile's
 // atomic in-place writes, and where the files are found.
-#include "app/MessageCatalog.h"
+#include "base/MessageCatalog.h"
 #include "platform/Settings.h"
 #include "support/SimProcess.h"
 

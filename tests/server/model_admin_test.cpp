@@ -3,8 +3,8 @@
 // description, the status text, the calibration media files, and what a
 // restart keeps.
 #include "StatusService.h"
-#include "app/CheckedFormat.h"
-#include "app/MessageCatalog.h"
+#include "base/CheckedFormat.h"
+#include "base/MessageCatalog.h"
 #include "server/model_fixture.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The simulated server's jobs: from arrival through the job list, the
 // ticket, ripping and printing into the accounting file, and the job
 // commands of the console's control files.
-#include "app/MessageCatalog.h"
+#include "base/MessageCatalog.h"
 #include "server/model_fixture.h"
 
 #include <set>

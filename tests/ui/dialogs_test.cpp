@@ -2,13 +2,13 @@
 // controls found by id, the results of their buttons, and the queued prompts
 // double the other tests rely on.
 #include "UiTestApp.h"
-#include "admin/DialogPrompts.h"
-#include "admin/ErrorDialog.h"
-#include "admin/JobErrorDialog.h"
-#include "admin/MessageDialog.h"
-#include "frame/AboutDialog.h"
+#include "admin/ui/DialogPrompts.h"
+#include "admin/ui/ErrorDialog.h"
+#include "admin/ui/JobErrorDialog.h"
+#include "admin/ui/MessageDialog.h"
+#include "frame/ui/AboutDialog.h"
 #include "platform/Prompts.h"
-#include "views/WaitWindow.h"
+#include "views/ui/WaitWindow.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

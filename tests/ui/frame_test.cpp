@@ -3,18 +3,18 @@
 // the timer that any id drives, the fixed size, menu and status bar by id,
 // and what the transfers show.
 #include "UiTestApp.h"
-#include "app/CatalogEntries.h"
-#include "app/Clock.h"
+#include "base/CatalogEntries.h"
+#include "base/Clock.h"
 #include "app/ViewerApp.h"
-#include "frame/MainFrame.h"
-#include "frame/ProgressWindow.h"
-#include "frame/QtShell.h"
-#include "frame/StoreSettings.h"
+#include "frame/ui/MainFrame.h"
+#include "frame/ui/ProgressWindow.h"
+#include "frame/ui/QtShell.h"
+#include "frame/ui/StoreSettings.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
 #include "support/SimProcess.h"
-#include "views/DialogUnits.h"
-#include "views/WaitWindow.h"
+#include "views/ui/DialogUnits.h"
+#include "views/ui/WaitWindow.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,5 +1,5 @@
 // The message catalog: file grammar, limits, growth and lookup.
-#include "app/MessageCatalog.h"
+#include "base/MessageCatalog.h"
 #include "support/SimProcess.h"
 
 #include <climits>

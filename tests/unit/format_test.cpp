@@ -1,6 +1,6 @@
 // The checked formatter: a conversion that does not match its argument
 // returns the format unchanged.
-#include "app/CheckedFormat.h"
+#include "base/CheckedFormat.h"
 
 #include <functional>
 #include <gtest/gtest.h>

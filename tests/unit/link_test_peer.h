@@ -5,8 +5,8 @@
 // stall, a refusal, a reset.
 #pragma once
 
-#include "app/Clock.h"
-#include "app/DiagnosticLog.h"
+#include "base/Clock.h"
+#include "base/DiagnosticLog.h"
 #include "link/LinkContext.h"
 #include "link/Protocol.h"
 #include "support/ProtoClient.h"

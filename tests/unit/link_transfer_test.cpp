@@ -1,7 +1,7 @@
 // The fetch and send transfers: round trips through a loopback peer, their
 // time limits on a hand-driven clock (wrap-around, no limit), what they show
 // the user, abandoning the queue, and the registries that poll them.
-#include "app/MessageCatalog.h"
+#include "base/MessageCatalog.h"
 #include "link/Transfers.h"
 #include "link_test_peer.h"
 

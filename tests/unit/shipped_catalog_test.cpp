@@ -1,9 +1,9 @@
 // The shipped strings.txt against the table of entries the code reads: the
 // file loads whole, every entry is there, and every format text has exactly
 // the conversions its caller passes.
-#include "app/CatalogEntries.h"
-#include "app/CheckedFormat.h"
-#include "app/MessageCatalog.h"
+#include "base/CatalogEntries.h"
+#include "base/CheckedFormat.h"
+#include "base/MessageCatalog.h"
 
 #include <gtest/gtest.h>
 

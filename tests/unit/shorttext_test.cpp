@@ -1,5 +1,5 @@
 // Short texts: the limits and results every parser relies on.
-#include "app/ShortText.h"
+#include "base/ShortText.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // hand-driven clock: start-up order and failures, the tick gate, the
 // once-a-second rule, the minimised rule, the idle fallback, the busy count,
 // the title rule.
-#include "app/CatalogEntries.h"
-#include "app/Clock.h"
+#include "base/CatalogEntries.h"
+#include "base/Clock.h"
 #include "app/ViewerApp.h"
 #include "support/SimProcess.h"
 

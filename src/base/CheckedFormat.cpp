@@ -3,7 +3,7 @@
 // kind of its argument, is anything printed, and then each conversion is
 // printed on its own from a conversion rebuilt here, so the catalog text itself
 // never reaches printf.
-#include "app/CheckedFormat.h"
+#include "base/CheckedFormat.h"
 
 #include <cstdio>
 #include <vector>

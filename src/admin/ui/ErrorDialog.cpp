@@ -1,8 +1,8 @@
 // The error dialog (template 164): a fixed heading over the message, OK and Cancel.
-#include "admin/ErrorDialog.h"
+#include "admin/ui/ErrorDialog.h"
 
-#include "admin/MessageDialog.h"
-#include "views/DialogUnits.h"
+#include "admin/ui/MessageDialog.h"
+#include "views/ui/DialogUnits.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 // The Qt implementation of the shell and transfer interfaces the application object uses.
-#include "frame/QtShell.h"
+#include "frame/ui/QtShell.h"
 
 #include "app/ViewerApp.h"
-#include "frame/MainFrame.h"
-#include "frame/ProgressWindow.h"
+#include "frame/ui/MainFrame.h"
+#include "frame/ui/ProgressWindow.h"
 #include "platform/Prompts.h"
-#include "views/WaitWindow.h"
+#include "views/ui/WaitWindow.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,8 +1,8 @@
 // The Job Error dialog (template 176): the six texts of a failed job beside their labels.
-#include "admin/JobErrorDialog.h"
+#include "admin/ui/JobErrorDialog.h"
 
-#include "admin/MessageDialog.h"
-#include "views/DialogUnits.h"
+#include "admin/ui/MessageDialog.h"
+#include "views/ui/DialogUnits.h"
 
 #include <QLabel>
 #include <QLineEdit>

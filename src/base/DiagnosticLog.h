@@ -3,7 +3,7 @@
 // append to). The console never depends on the sink; logging never fails.
 #pragma once
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 #include <cstdio>
 #include <string>

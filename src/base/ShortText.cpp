@@ -1,5 +1,5 @@
 // Short texts and the built-in string list.
-#include "app/ShortText.h"
+#include "base/ShortText.h"
 
 #include <algorithm>
 #include <cstring>

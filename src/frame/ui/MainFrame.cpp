@@ -1,10 +1,10 @@
 // The main frame: fixed size, the 5 ms timer that drives the tick, title and status bar.
-#include "frame/MainFrame.h"
+#include "frame/ui/MainFrame.h"
 
-#include "app/CatalogEntries.h"
+#include "base/CatalogEntries.h"
 #include "app/ViewerApp.h"
-#include "frame/AboutDialog.h"
-#include "views/DialogUnits.h"
+#include "frame/ui/AboutDialog.h"
+#include "views/ui/DialogUnits.h"
 
 #include <QAction>
 #include <QApplication>

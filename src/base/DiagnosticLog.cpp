@@ -1,5 +1,5 @@
 // Developer diagnostics (see DiagnosticLog.h).
-#include "app/DiagnosticLog.h"
+#include "base/DiagnosticLog.h"
 
 #include <cstdlib>
 #include <ctime>

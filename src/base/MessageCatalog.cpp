@@ -1,7 +1,7 @@
 // The message catalog: file grammar, slot table and lookup.
-#include "app/MessageCatalog.h"
+#include "base/MessageCatalog.h"
 
-#include "app/AsciiText.h"
+#include "base/AsciiText.h"
 
 #include <algorithm>
 #include <cstdio>

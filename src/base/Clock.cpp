@@ -1,5 +1,5 @@
 // The production clock.
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 #include <chrono>
 

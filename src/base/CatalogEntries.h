@@ -11,7 +11,7 @@
 //    "u" unsigned integer, "c" character, "f" double. "ss" is two strings.
 #pragma once
 
-#include "app/MessageCatalog.h"
+#include "base/MessageCatalog.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The About dialog (template 100): the program's name, version and notice.
-#include "frame/AboutDialog.h"
+#include "frame/ui/AboutDialog.h"
 
-#include "admin/MessageDialog.h"
-#include "views/DialogUnits.h"
+#include "admin/ui/MessageDialog.h"
+#include "views/ui/DialogUnits.h"
 
 #include <QLabel>
 #include <QPixmap>

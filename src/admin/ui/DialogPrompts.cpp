@@ -1,10 +1,10 @@
 // The Qt side of Prompts: each message, question and file choice as a real modal dialog.
-#include "admin/DialogPrompts.h"
+#include "admin/ui/DialogPrompts.h"
 
-#include "admin/ErrorDialog.h"
-#include "admin/JobErrorDialog.h"
-#include "admin/MessageDialog.h"
-#include "views/DialogUnits.h"
+#include "admin/ui/ErrorDialog.h"
+#include "admin/ui/JobErrorDialog.h"
+#include "admin/ui/MessageDialog.h"
+#include "views/ui/DialogUnits.h"
 
 #include <QFile>
 #include <QFileDialog>

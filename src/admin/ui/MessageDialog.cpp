@@ -1,7 +1,7 @@
 // The message dialog (template 168): one centred text and OK, above every other window.
-#include "admin/MessageDialog.h"
+#include "admin/ui/MessageDialog.h"
 
-#include "views/DialogUnits.h"
+#include "views/ui/DialogUnits.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -6,6 +6,7 @@
 // and profile only through IAppSettings, so this class is free of Qt.
 #pragma once
 
+#include "admin/Rights.h"
 #include "base/Clock.h"
 #include "base/DiagnosticLog.h"
 #include "base/MessageCatalog.h"
@@ -57,11 +58,6 @@ struct AccountingSettings
     std::int32_t fieldDelimiter = 0;
     std::int32_t fileType = 0;
 };
-
-// Access levels.
-inline constexpr std::int32_t kAccessAdministrator = 0;
-inline constexpr std::int32_t kAccessOperator = 100;
-inline constexpr std::int32_t kAccessUser = -1;
 
 // Main sheet page indexes.
 inline constexpr int kPageCopierStatus = 0;

@@ -1,0 +1,256 @@
+// Access levels, the rights table, its section of the configuration file and
+// the per-job evaluation (see Rights.h).
+#include "admin/Rights.h"
+
+#include "base/CatalogEntries.h"
+#include "base/MessageCatalog.h"
+#include "views/JobTable.h"
+
+#include <cstdio>
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::string_view kBeginDataMarker = "%%BeginData:";
+constexpr std::string_view kRightsHeader = "[rights]";
+
+// The catalog's rights list can be no longer than the catalog itself.
+constexpr long kMaxCatalogRights = CMessageCatalog::kSlotLimit;
+
+bool IsLineSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The configuration is kept as a zero-terminated text: nothing after a zero
+// byte is ever seen.
+std::string_view UpToZero(std::string_view text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
+// A number as the C library's "%i" conversion reads it: optional blanks, an
+// optional sign, then hexadecimal after 0x or 0X, octal after a leading 0,
+// else decimal. None when no digit is there. Values beyond 64 bits are
+// held at the largest; the mask keeps the low 32 bits.
+std::optional<std::uint32_t> ReadInteger(std::string_view s)
+{
+    std::size_t p = 0;
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t'))
+        ++p;
+    bool negative = false;
+    if (p < s.size() && (s[p] == '+' || s[p] == '-')) {
+        negative = s[p] == '-';
+        ++p;
+    }
+    unsigned base = 10;
+    auto digit = [&](char c) -> int {
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        return d >= 0 && static_cast<unsigned>(d) < base ? d : -1;
+    };
+    bool any = false;
+    if (p < s.size() && s[p] == '0') {
+        any = true; // "0" alone, or the start of an octal or hexadecimal number
+        ++p;
+        base = 8;
+        if (p + 1 < s.size() && (s[p] == 'x' || s[p] == 'X')) {
+            base = 16;
+            if (digit(s[p + 1]) >= 0)
+                ++p;
+            else
+                base = 8; // "0x" without a digit is the number 0
+        }
+    }
+    std::uint64_t value = 0;
+    for (; p < s.size(); ++p) {
+        int d = digit(s[p]);
+        if (d < 0)
+            break;
+        any = true;
+        if (value > (UINT64_MAX - static_cast<unsigned>(d)) / base)
+            value = UINT64_MAX;
+        else
+            value = value * base + static_cast<unsigned>(d);
+    }
+    if (!any)
+        return std::nullopt;
+    if (negative)
+        value = ~value + 1;
+    return static_cast<std::uint32_t>(value);
+}
+
+} // namespace
+
+std::uint32_t LevelBit(std::int32_t level)
+{
+    switch (level) {
+    case kAccessAdministrator:
+        return kLevelBitAdministrator;
+    case kAccessOperator:
+        return kLevelBitOperator;
+    case kAccessUser:
+        return kLevelBitUser;
+    default:
+        return 0;
+    }
+}
+
+void CRightsTable::Set(std::string_view name, std::uint32_t mask)
+{
+    auto it = mEntries.find(name);
+    if (it != mEntries.end())
+        it->second = mask;
+    else
+        mEntries.emplace(std::string(name), mask);
+}
+
+std::optional<std::uint32_t> CRightsTable::Find(std::string_view name) const
+{
+    auto it = mEntries.find(name);
+    if (it == mEntries.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void CRightsTable::MergeFrom(const CRightsTable& other)
+{
+    for (const auto& [name, mask] : other.mEntries)
+        Set(name, mask);
+}
+
+bool HasRight(const CRightsTable& table, std::string_view name, std::int32_t level)
+{
+    const std::uint32_t bit = LevelBit(level);
+    if (name.empty() || bit == 0)
+        return false;
+    if (bit == kLevelBitAdministrator)
+        return true;
+    std::optional<std::uint32_t> mask = table.Find(name);
+    return mask && (*mask & bit) != 0;
+}
+
+std::vector<CatalogRight> CatalogRights(const CMessageCatalog& catalog)
+{
+    std::vector<CatalogRight> rights;
+    const std::string countText = CatalogText(catalog, kRightsCount.section, kRightsCount.entry);
+    long count = 0;
+    if (std::sscanf(countText.c_str(), "%ld", &count) != 1 || count <= 0)
+        return rights;
+    if (count > kMaxCatalogRights)
+        count = kMaxCatalogRights;
+    for (int i = 0; i < count; ++i) {
+        const CatalogEntry e = RightsListEntry(i);
+        const std::string text = CatalogText(catalog, e.section, e.entry);
+        const std::size_t comma = text.find(',');
+        if (comma == std::string::npos || comma == 0)
+            continue;
+        rights.push_back({text.substr(0, comma), text.substr(comma + 1), e.entry});
+    }
+    return rights;
+}
+
+void InitRightsDefaults(CRightsTable& table, const CMessageCatalog& catalog)
+{
+    table.Clear();
+    for (const CatalogRight& r : CatalogRights(catalog))
+        table.Set(r.name, kLevelBitAdministrator);
+}
+
+bool LoadRights(std::string_view text, CRightsTable& table)
+{
+    text = UpToZero(text);
+    const std::size_t marker = text.find(kBeginDataMarker);
+    if (marker == std::string_view::npos)
+        return !table.Empty();
+    const std::size_t header = text.find(kRightsHeader, marker);
+    if (header == std::string_view::npos)
+        return !table.Empty();
+    std::size_t p = header + kRightsHeader.size();
+    while (p < text.size()) {
+        while (p < text.size() && IsLineSpace(text[p]))
+            ++p;
+        if (p >= text.size() || text[p] == '[')
+            break;
+        const std::size_t eol = std::min(text.find_first_of("\r\n", p), text.size());
+        const std::string_view line = text.substr(p, eol - p);
+        p = eol;
+        if (line[0] == ';' || line[0] == '=')
+            continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos || eq > kMaxRightName)
+            continue;
+        if (std::optional<std::uint32_t> mask = ReadInteger(line.substr(eq + 1)))
+            table.Set(line.substr(0, eq), *mask);
+    }
+    return !table.Empty();
+}
+
+bool RightNameWritable(std::string_view name)
+{
+    if (name.empty() || name.size() > kMaxRightName)
+        return false;
+    if (name[0] == ' ' || name[0] == '\t' || name[0] == ';' || name[0] == '[')
+        return false;
+    return name.find_first_of(std::string_view("=\r\n\0", 4)) == std::string_view::npos;
+}
+
+void WriteRights(const CRightsTable& table, std::string& out)
+{
+    out += kRightsHeader;
+    out += "\r\n";
+    for (const auto& [name, mask] : table) {
+        if (!RightNameWritable(name))
+            continue;
+        char value[16];
+        std::snprintf(value, sizeof value, "=0x%08x\r\n", mask);
+        out += name;
+        out += value;
+    }
+}
+
+bool JobAccess(JobRecord& job, const CRightsTable& rights, std::int32_t level, std::string_view consoleUser)
+{
+    std::string_view viewHold = "view_hq_others";
+    std::string_view viewPrint = "view_pq_others";
+    if (job.owner.Empty()) {
+        viewHold = "view_hq_noown";
+        viewPrint = "view_pq_noown";
+    } else if (job.owner.View() == consoleUser) {
+        viewHold = "view_hq_own";
+        viewPrint = "view_pq_own";
+    }
+    const bool mayViewHold = HasRight(rights, viewHold, level);
+    const bool mayViewPrint = HasRight(rights, viewPrint, level);
+
+    auto grant = [&](std::string_view right, std::uint32_t bit) {
+        if (HasRight(rights, right, level))
+            job.actionMask |= bit;
+    };
+    if (job.queue > kQueueStored)
+        return true;
+    if (job.queue <= kQueueLastPrint) {
+        grant("reprint_pq_jobs", kJobActionReprint);
+        grant("stop_pq_jobs", kJobActionStop);
+        grant("del_pq_jobs", kJobActionDelete);
+        grant("move_pq_jobs", kJobActionMove);
+        return mayViewPrint;
+    }
+    if (job.queue == kQueueHold) {
+        grant("reprint_hq_jobs", kJobActionReprint);
+        grant("stop_hq_jobs", kJobActionStop);
+        grant("del_hq_jobs", kJobActionDelete);
+        grant("move_hq_jobs", kJobActionMove);
+        return mayViewHold;
+    }
+    grant("admin", kJobActionDelete); // queue 6: stored forms
+    return true;
+}
+
+} // namespace kestrel

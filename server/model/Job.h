@@ -15,6 +15,10 @@ inline constexpr int kPrintQueue = 1;
 inline constexpr int kHoldQueue = 5;
 inline constexpr int kFormQueue = 6; // stored forms: kept, never printed
 
+// The console's error lookup leaves an error text of 127 characters or more
+// empty, so a job's error text is cut to 126.
+inline constexpr std::size_t kMaxErrorText = 126;
+
 // State bits of the job list's first field. Exactly one of the six low bits
 // names the state; kJobError marks a job that ended in error and keeps the
 // bit of the step that failed (0x44: failed while ripping).
@@ -58,7 +62,7 @@ struct SJob
     std::string owner;
     std::string creator;
     std::string creationDate;
-    std::string errorText; // why it failed
+    std::string errorText; // why it failed, at most kMaxErrorText characters
     std::string failAtRip; // data asks to fail while ripping, with this text
     std::string kind;      // what the data is: "PostScript", "PCL", "Text", "Form"
 

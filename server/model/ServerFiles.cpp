@@ -147,10 +147,8 @@ std::string StatusText(const StatusValues& v)
     return text;
 }
 
-std::string JobInfoText(const SJob& job)
+std::string JobCreatorText(const SJob& job)
 {
-    if (job.phase == JobPhase::Failed)
-        return job.errorText;
     if (job.queue == kFormQueue)
         return "Stored form";
     return job.creator;
@@ -169,7 +167,7 @@ std::string JobListText(const std::vector<const SJob*>& jobs)
         out += head;
         out += '"' + FieldText(LocalTimeText(j->spoolTime, "%Y-%m-%d %H:%M:%S")) + "\",";
         out += std::to_string(j->pages) + ",";
-        out += '"' + FieldText(JobInfoText(*j)) + "\",";
+        out += '"' + FieldText(JobCreatorText(*j)) + "\",";
         out += '"' + FieldText(j->owner) + "\",";
         out += '"' + FieldText(j->kind) + "\",";
         out += '"' + FieldText(j->name) + "\"\n";

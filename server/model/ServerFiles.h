@@ -42,14 +42,17 @@ struct StatusValues
 // --- job list -----------------------------------------------------------------
 
 // The job list file: a marker line, then one line per job
-//   flags,queue,number,spoolTime,"date",count,"info","owner","kind","name"
+//   flags,queue,number,spoolTime,"date",count,"creator","owner","kind","name"
 // each ending in a line feed, every line after the first led by one blank.
 // At most 100 jobs.
 [[nodiscard]] std::string JobListText(const std::vector<const SJob*>& jobs);
 inline constexpr std::size_t kMaxListedJobs = 100;
 
-// The sixth field: what the job is doing or why it failed.
-[[nodiscard]] std::string JobInfoText(const SJob& job);
+// The sixth field, which the console shows as the job's creator: the
+// application that printed it (%%Creator:), or for a stored form the text
+// the console's status column shows for it. Never the error text: the
+// console finds that in the accounting file.
+[[nodiscard]] std::string JobCreatorText(const SJob& job);
 
 // --- tickets --------------------------------------------------------------------
 

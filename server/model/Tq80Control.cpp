@@ -158,7 +158,7 @@ std::uint32_t CTq80Model::Spool(std::string data)
     job.queue = kPrintQueue;
     if (int q = QueueByName(DscValue(data, "Tq80-Queue")); q > 0)
         job.queue = q;
-    job.failAtRip = FieldText(DscValue(data, "Tq80-Fail"), 127);
+    job.failAtRip = FieldText(DscValue(data, "Tq80-Fail"), kMaxErrorText);
     std::uint32_t n = AddJob(std::move(job), std::move(data));
     Flush();
     return n;
@@ -359,7 +359,7 @@ void CTq80Model::Reprint(std::uint32_t number, const std::string& options)
             " refused: the ticket would not fit the console's 4096 bytes");
         return;
     }
-    job.failAtRip = FieldText(DscValue(data, "Tq80-Fail"), 127);
+    job.failAtRip = FieldText(DscValue(data, "Tq80-Fail"), kMaxErrorText);
     std::uint32_t n = AddJob(std::move(job), std::move(data));
     if (n)
         Log("job " + std::to_string(number) + " reprinted as job " + std::to_string(n));
@@ -591,7 +591,7 @@ std::string CTq80Model::Command(const std::string& line)
         std::string text;
         for (std::size_t i = 1; i < args.size(); ++i)
             text += (i > 1 ? " " : "") + args[i];
-        mFailNext = text.empty() ? std::string("PostScript error: simulated failure") : FieldText(text, 127);
+        mFailNext = text.empty() ? std::string("PostScript error: simulated failure") : FieldText(text, kMaxErrorText);
         answer = "ok fail-next";
     } else if (cmd == "silent") {
         mFaults.dropAllStatus = true;

@@ -423,7 +423,7 @@ void CTq80Model::Fail(SJob& job, std::uint16_t bits, const std::string& text)
 {
     job.phase = JobPhase::Failed;
     job.failedBits = bits;
-    job.errorText = FieldText(text, 127);
+    job.errorText = FieldText(text, kMaxErrorText);
     job.left = 0;
     Log("job " + std::to_string(job.number) + " failed: " + job.errorText);
     Record(job, kJobError | bits, job.errorText);

@@ -316,7 +316,7 @@ TEST_F(SimModel, ConfigurationRoundTripCommandsAndRestart)
     ASSERT_TRUE(AdvanceUntil([&] {
         auto l = List();
         return l.size() == 2 && Find(l, held) && Find(l, held)->flags == 0x02 && Find(l, fails) &&
-               Find(l, fails)->flags == 0x44 && Find(l, fails)->text6 == "rip failure";
+               Find(l, fails)->flags == 0x44 && Find(l, fails)->text6 == "tq80-sim";
     }));
     auto before = List();
     std::uint32_t gen = Status().generation();

@@ -178,7 +178,7 @@ TEST_F(ModelTest, StopDeleteAndMoveBothWays)
     const ListedJob* s = Listed(afterStop, printing);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->flags, 0x48u);
-    EXPECT_EQ(s->text6, "Stopped by operator");
+    EXPECT_EQ(s->text6, "model test"); // the creator column; the error is in the accounting file
     ASSERT_EQ(Accounting().size(), 1u);
     EXPECT_EQ(Accounting()[0][0], "72");
     EXPECT_EQ(Accounting()[0][22], "\"Stopped by operator\"");
@@ -280,7 +280,7 @@ TEST_F(ModelTest, FailuresKeepTheJobListedWithItsError)
     std::uint32_t marked = model->Spool(PostScript("Broken", "", 4, "%%Tq80-Fail: limitcheck in image\n"));
     ASSERT_TRUE(AdvanceUntil([&] { return model->FindJob(marked)->phase == JobPhase::Failed; }));
     EXPECT_EQ(Listed(List(), marked)->flags, 0x44u);
-    EXPECT_EQ(Listed(List(), marked)->text6, "limitcheck in image");
+    EXPECT_EQ(Listed(List(), marked)->text6, "model test"); // the creator, not the error
 
     EXPECT_EQ(model->Command("fail-next undefined command"), "ok fail-next");
     std::uint32_t next = model->Spool(PostScript("Next", "", 1));
@@ -293,7 +293,7 @@ TEST_F(ModelTest, FailuresKeepTheJobListedWithItsError)
     EXPECT_EQ(model->Command("jam"), "ok jam");
     EXPECT_EQ(Status().stateWord(), 0x3300u);
     EXPECT_EQ(Listed(List(), jammed)->flags, 0x48u);
-    EXPECT_EQ(Listed(List(), jammed)->text6, "Paper jam");
+    EXPECT_EQ(Listed(List(), jammed)->text6, "model test");
 
     // The error log is the accounting records with the error bit.
     auto acc = Accounting();
@@ -323,6 +323,8 @@ TEST_F(ModelTest, FailuresKeepTheJobListedWithItsError)
         PostScript(std::string(200, 't'), std::string(200, 'o'), 1,
                    "%%CreationDate: " + std::string(200, 'd') + "\n%%Tq80-Fail: " + error + "\n"));
     ASSERT_TRUE(AdvanceUntil([&] { return model->FindJob(wordy)->phase == JobPhase::Failed; }));
+    // The console's error lookup leaves a text of 127 characters or more empty.
+    EXPECT_EQ(model->FindJob(wordy)->errorText, error.substr(0, 126));
     // Its reprint, failing alike, with a long account text.
     Control("%%CAI_CONTROL_TAG:REPRINT-JOB," + std::to_string(wordy) + ",AC-\"" + std::string(120, 'a') +
             "\"");

@@ -238,7 +238,7 @@ bool PrivateCupsd::AddQueue(const std::string& name, const std::string& deviceUr
             << "*ModelName: " << quoted << "\n*ShortNickName: " << quoted << "\n*NickName: " << quoted
             << "\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
                "*DefaultColorSpace: CMYK\n*FileSystem: False\n*Throughput: \"1\"\n"
-               "*TTRasterizer: Type42\n"
+               "*TTRasterizer: Type42\n*cupsSNMPSupplies: False\n"
                "*OpenUI *PageSize: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
                "*DefaultPageSize: A4\n*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
                "*CloseUI: *PageSize\n"

@@ -139,9 +139,11 @@ void WritePasswords(const CPasswordTable& table, std::optional<std::string_view>
             p = SkipLineSpace(text, kBeginDataMarker.size());
         const std::size_t header = text.find(kRightsHeader, p);
         if (header != std::string_view::npos) {
+            // The lines the rights reader would read, comments included; a
+            // "[" inside a line does not end them (cutting there would drop
+            // every right after a comment that mentions one).
             const std::size_t body = SkipLineSpace(text, header + kRightsHeader.size());
-            const std::size_t end = std::min(text.find('[', body), text.size());
-            rightsBody = text.substr(body, end - body);
+            rightsBody = text.substr(body, RightsSectionEnd(text, body) - body);
         }
     }
     // Reserve first: a buffer that grows leaves freed copies of the passwords behind.

@@ -76,7 +76,8 @@ int LoadPasswords(std::string_view text, CPasswordTable& table);
 
 // Appends one block per table entry ("%s\r\npwd=%s\r\n\r\n"); then, when a
 // fetched configuration text is given and holds "[rights]", "[rights]" CR LF
-// and that section's lines as they stand, up to the next "[" or the end.
+// and that section's lines as they stand, up to the next line that starts a
+// section ("[") or the end.
 void WritePasswords(const CPasswordTable& table, std::optional<std::string_view> fetched, std::string& out);
 
 } // namespace kestrel

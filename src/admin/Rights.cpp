@@ -192,6 +192,24 @@ bool LoadRights(std::string_view text, CRightsTable& table)
     return !table.Empty();
 }
 
+std::size_t RightsSectionEnd(std::string_view text, std::size_t from)
+{
+    std::size_t p = from;
+    while (p < text.size()) {
+        while (p < text.size() && IsLineSpace(text[p]))
+            ++p;
+        if (p >= text.size())
+            return text.size();
+        if (text[p] == '[') {
+            while (p > from && (text[p - 1] == ' ' || text[p - 1] == '\t'))
+                --p; // the section line's own indent is not part of the rights
+            return p;
+        }
+        p = std::min(text.find_first_of("\r\n", p), text.size());
+    }
+    return std::min(p, text.size());
+}
+
 bool RightNameWritable(std::string_view name)
 {
     if (name.empty() || name.size() > kMaxRightName)

@@ -105,6 +105,11 @@ void InitRightsDefaults(CRightsTable& table, const CMessageCatalog& catalog);
 // table holds any entry afterwards.
 [[nodiscard]] bool LoadRights(std::string_view text, CRightsTable& table);
 
+// Where the rights lines that start at from end: at the first line that
+// begins (after blanks, tabs, CR and LF) with "[", or at the end of the text.
+// A "[" inside a line (a comment, a name) does not end the section.
+[[nodiscard]] std::size_t RightsSectionEnd(std::string_view text, std::size_t from);
+
 // True when a name written into a rights line reads back as itself: not
 // empty, at most 127 characters, no "=", CR, LF or zero byte, and not
 // starting with a blank, tab, ";" or "[".

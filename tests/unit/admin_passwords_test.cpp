@@ -136,6 +136,9 @@ TEST(Passwords, WriteKeepsTheFetchedRightsLines)
          blocks + "[rights]\r\ndel_logs=6\n"},
         {"body runs to the end", "[rights]\r\na=1", blocks + "[rights]\r\na=1"},
         {"empty body", "%%BeginData:\r\n[rights]\r\n[Copies]\r\n", blocks + "[rights]\r\n"},
+        {"a [ inside a line does not end the section",
+         "%%BeginData:\r\n[rights]\r\n; see [manual]\r\ndel_logs=6\r\n  [Copies]\r\n",
+         blocks + "[rights]\r\n; see [manual]\r\ndel_logs=6\r\n"},
         {"no rights section: blocks only", "%%BeginData:\r\n[0]\r\npwd=a\r\n", blocks},
         {"zero byte ends the fetched text", "%%BeginData:\r\n\0[rights]\r\na=1\r\n"s, blocks},
     };

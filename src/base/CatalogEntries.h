@@ -139,8 +139,17 @@ inline constexpr CatalogEntry kFilesPrinterOpenFailed{kSecFiles, 16, kPlainText}
 inline constexpr CatalogEntry kFilesDocumentFailed{kSecFiles, 17, kPlainText};
 inline constexpr CatalogEntry kFilesPageFailed{kSecFiles, 18, kPlainText};
 inline constexpr CatalogEntry kFilesHeaderFailed{kSecFiles, 19, kPlainText};
-inline constexpr CatalogEntry kFilesReadFailed{kSecFiles, 21, kPlainText};  // yes/no: go on
-inline constexpr CatalogEntry kFilesWriteFailed{kSecFiles, 22, kPlainText}; // yes/no: go on
+inline constexpr CatalogEntry kFilesReadFailed{kSecFiles, 21, kPlainText};  // yes/no: read it again
+// Not asked any more: a block the spooler did not take cancels the job
+// (kFilesSpoolerFailed), since going on would leave a hole in the data.
+inline constexpr CatalogEntry kFilesWriteFailed{kSecFiles, 22, kPlainText};
+// A file that changed while it was sent; each then "\n" and the path.
+inline constexpr CatalogEntry kFilesShrank{kSecFiles, 23, kPlainText};
+inline constexpr CatalogEntry kFilesChanged{kSecFiles, 24, kPlainText};
+inline constexpr CatalogEntry kFilesVanished{kSecFiles, 25, kPlainText};
+// May be followed by "\n" and the system's error code.
+inline constexpr CatalogEntry kFilesSpoolerFailed{kSecFiles, 26, kPlainText};
+inline constexpr CatalogEntry kFilesFinishFailed{kSecFiles, 27, kPlainText};
 
 // ---- [ErrorLog]
 // Save-dialog filter description; the caller adds the pattern "*.txt".
@@ -275,7 +284,8 @@ inline constexpr auto kAllCatalogEntries = std::to_array<CatalogEntry>({
     kFilesConfirmStop, kFilesNoPrinter, kFilesChoosePrinterHeading, kFilesOpenFilter, kFilesOpenTitle,
     kFilesTooMany, kFilesColFile, kFilesColSize, kFilesJobHeader, kFilesOpenFailed,
     kFilesPrinterOpenFailed, kFilesDocumentFailed, kFilesPageFailed, kFilesHeaderFailed,
-    kFilesReadFailed, kFilesWriteFailed,
+    kFilesReadFailed, kFilesWriteFailed, kFilesShrank, kFilesChanged, kFilesVanished, kFilesSpoolerFailed,
+    kFilesFinishFailed,
 
     kErrLogFilter, kErrLogFileName,
 

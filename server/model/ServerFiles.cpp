@@ -4,6 +4,7 @@
 #include "ModelText.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -84,30 +85,30 @@ std::string SixDigits(std::uint32_t n)
     return buf;
 }
 
-// Where a password block starts: the key at the start of the text or of a line.
-std::size_t FindBlock(std::string_view text, std::string_view key)
+// The lines of a text, without their CR and LF.
+std::vector<std::string_view> Lines(std::string_view text)
 {
-    for (std::size_t p = text.find(key); p != std::string_view::npos; p = text.find(key, p + 1))
-        if (p == 0 || text[p - 1] == '\n' || text[p - 1] == '\r' || text[p - 1] == ' ' || text[p - 1] == ':')
-            return p;
-    return std::string_view::npos;
+    std::vector<std::string_view> lines;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::size_t e = text.find_first_of("\r\n", p);
+        if (e == std::string_view::npos)
+            e = text.size();
+        lines.push_back(text.substr(p, e - p));
+        p = e;
+        if (p < text.size() && text[p] == '\r')
+            ++p;
+        if (p < text.size() && text[p] == '\n')
+            ++p;
+    }
+    return lines;
 }
 
-std::optional<std::string> ReadPassword(std::string_view text, std::string_view key)
+std::string_view SkipBlanks(std::string_view line)
 {
-    std::size_t p = FindBlock(text, key);
-    if (p == std::string_view::npos)
-        return std::nullopt;
-    p += key.size();
-    while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
-        ++p;
-    if (text.substr(p, 4) != "pwd=")
-        return std::nullopt;
-    p += 4;
-    std::size_t e = text.find_first_of("\r\n", p);
-    if (e == std::string_view::npos)
-        e = text.size();
-    return std::string(text.substr(p, std::min<std::size_t>(e - p, 127)));
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    return line;
 }
 
 } // namespace
@@ -262,26 +263,47 @@ StoredConfig ReadStoredConfig(std::string_view text)
     // nothing after one is taken, and no zero byte reaches the served file.
     text = text.substr(0, text.find('\0'));
     StoredConfig c;
-    // The rights section ends the password part: a block key after it
-    // would belong to something else.
-    std::size_t rights = text.find("[rights]");
-    std::string_view head = text.substr(0, rights);
-    c.adminPassword = ReadPassword(head, "[0]");
-    c.operatorPassword = ReadPassword(head, "[100]");
-    if (rights == std::string_view::npos)
-        return c;
-    std::size_t p = rights + 8;
-    while (p < text.size()) {
-        while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
-            ++p;
-        if (p >= text.size() || text[p] == '[')
+    // Markers count only at the start of a line (after blanks): a password
+    // is the rest of its "pwd=" line whatever it holds, so one containing
+    // "[rights]" or "[100]pwd=" neither ends the password part nor sets the
+    // other level's password. The first block of each level counts, and the
+    // rights section ends the password part.
+    const std::vector<std::string_view> lines = Lines(text);
+    std::size_t i = 0;
+    for (; i < lines.size(); ++i) {
+        std::string_view line = SkipBlanks(lines[i]);
+        if (line.starts_with("[rights]"))
             break;
-        std::size_t eol = text.find_first_of("\r\n", p);
-        if (eol == std::string_view::npos)
-            eol = text.size();
-        std::string_view line = text.substr(p, eol - p);
-        p = eol;
-        if (line[0] == ';' || line[0] == '=')
+        std::optional<std::string>* slot = line.starts_with("[0]")     ? &c.adminPassword
+                                           : line.starts_with("[100]") ? &c.operatorPassword
+                                                                       : nullptr;
+        if (!slot)
+            continue;
+        // "pwd=" follows the key on its line or on the next line that is not blank.
+        std::string_view rest = SkipBlanks(line.substr(line.find(']') + 1));
+        std::size_t at = i;
+        while (rest.empty() && at + 1 < lines.size())
+            rest = SkipBlanks(lines[++at]);
+        if (!rest.starts_with("pwd="))
+            continue;
+        i = at;
+        rest.remove_prefix(4);
+        // The console types at most 32 characters: a longer password is one
+        // nobody could log on with, so the level keeps the one it has.
+        if (!*slot && rest.size() <= kMaxPassword)
+            *slot = std::string(rest);
+    }
+    if (i == lines.size())
+        return c;
+    // The rights lines: from the rest of the "[rights]" line up to the next
+    // line that starts a section.
+    for (std::size_t k = i; k < lines.size(); ++k) {
+        std::string_view line = SkipBlanks(lines[k]);
+        if (k == i)
+            line = SkipBlanks(line.substr(8));
+        else if (line.starts_with("["))
+            break;
+        if (line.empty() || line[0] == ';' || line[0] == '=')
             continue;
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos || eq > 127)
@@ -290,9 +312,10 @@ StoredConfig ReadStoredConfig(std::string_view text)
         std::string value = Trim(line.substr(eq + 1));
         if (name.empty() || value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])))
             continue;
+        errno = 0;
         char* end = nullptr;
-        unsigned long mask = std::strtoul(value.c_str(), &end, 0);
-        if (end == value.c_str())
+        unsigned long long mask = std::strtoull(value.c_str(), &end, 0);
+        if (end == value.c_str() || errno == ERANGE || mask > 0xFFFFFFFFull)
             continue;
         c.rights.push_back({name, static_cast<std::uint32_t>(mask)});
     }

@@ -91,12 +91,16 @@ struct RightEntry
 // The console fetches the configuration file into 10240 bytes; a larger
 // file it would not receive at all.
 inline constexpr std::size_t kMaxConfigFile = 10240;
+// The longest password the console's fields take.
+inline constexpr std::size_t kMaxPassword = 32;
 // The option description alone: one section per print option.
 [[nodiscard]] std::string OptionDescription();
 
 // What a stored configuration file brings: the password blocks it holds and
 // its rights lines, up to the first zero byte. Read leniently: a missing marker,
-// LF or CR LF, comment lines; missing parts stay absent.
+// LF or CR LF, comment lines; missing parts stay absent. Block keys and the
+// rights marker count only at the start of a line; a password longer than
+// the console's 32 characters is left out (the level keeps its own).
 struct StoredConfig
 {
     std::optional<std::string> adminPassword;

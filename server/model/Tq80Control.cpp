@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -226,6 +227,10 @@ void CTq80Model::HandlePostScript(const std::string& text)
     std::string code = WithoutComments(text);
     bool acted = false;
     if (HasOperator(code, "settimeofday")) {
+        // The number before the operator: the new time in seconds since
+        // 1970. It comes from the client, so it is read with its range
+        // checked: a time the server cannot show (before 1970, after 9999,
+        // or too long to be a number at all) is refused, not wrapped.
         std::size_t p = code.find("settimeofday");
         std::size_t e = p;
         while (e > 0 && std::isspace(static_cast<unsigned char>(code[e - 1])))
@@ -235,14 +240,16 @@ void CTq80Model::HandlePostScript(const std::string& text)
             --b;
         if (b > 0 && code[b - 1] == '-')
             --b;
-        long long seconds = 0;
-        if (b < e) {
-            seconds = std::strtoll(code.c_str() + b, nullptr, 10);
-            mClockOffset = seconds - static_cast<long long>(std::time(nullptr));
+        std::int64_t seconds = 0;
+        const auto [end, ec] = std::from_chars(code.data() + b, code.data() + e, seconds);
+        if (b == e) {
+            Log("settimeofday without a time ignored");
+        } else if (ec != std::errc() || end != code.data() + e || seconds < 0 || seconds > kLastServerTime) {
+            Log("settimeofday with a time out of range ignored");
+        } else {
+            mClockOffset = seconds - static_cast<std::int64_t>(std::time(nullptr));
             mStateDirty = true;
             Log("clock set to " + LocalTimeText(ServerNow(), "%Y-%m-%d %H:%M:%S"));
-        } else {
-            Log("settimeofday without a time ignored");
         }
         acted = true;
     }

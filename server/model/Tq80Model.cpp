@@ -259,8 +259,13 @@ void CTq80Model::LoadState()
                 mNextJob = static_cast<std::uint32_t>(num(1));
             else if (k == "seq")
                 mSeq = static_cast<std::uint64_t>(num(1));
-            else if (k == "clock-offset")
-                mClockOffset = num(1);
+            else if (k == "clock-offset") {
+                // Within what setting the clock allows (a state file from
+                // elsewhere is no reason for an overflow).
+                long long offset = num(1);
+                if (offset >= -kLastServerTime && offset <= kLastServerTime)
+                    mClockOffset = offset;
+            }
             else if (k == "sides")
                 mLifetimeSides = static_cast<std::uint32_t>(num(1));
             else if (k == "password-admin" && f.size() > 1)

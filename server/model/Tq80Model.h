@@ -33,6 +33,10 @@
 
 namespace tq80 {
 
+// The latest time the server's clock can be set to: the end of the year
+// 9999, the last its dates can show.
+inline constexpr std::int64_t kLastServerTime = 253402300799;
+
 class CTq80Model : public ServerModel
 {
 public:

@@ -42,11 +42,26 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-std::string_view WithoutTrailingBackslash(std::string_view keyPath)
+// The one rule for names, in reading and in writing alike: blanks around a
+// section or value name do not count, nor do backslashes at the end of a
+// section name (a key path is named without its trailing backslash). So a
+// name written with blanks around it reads back, and writing it again
+// changes the same line instead of adding another.
+std::string_view SectionName(std::string_view keyPath)
 {
-    while (!keyPath.empty() && keyPath.back() == '\\')
-        keyPath.remove_suffix(1);
-    return keyPath;
+    for (;;) {
+        std::string_view t = Trim(keyPath);
+        while (!t.empty() && t.back() == '\\')
+            t.remove_suffix(1);
+        if (t.size() == keyPath.size())
+            return t;
+        keyPath = t;
+    }
+}
+
+std::string_view ValueName(std::string_view name)
+{
+    return Trim(name);
 }
 
 // One line of an INI file, classified.
@@ -73,19 +88,19 @@ IniLine Classify(std::string_view raw)
         if (close == std::string_view::npos || close == 0)
             return line;
         line.kind = IniLine::Section;
-        line.name = WithoutTrailingBackslash(Trim(t.substr(1, close - 1)));
+        line.name = SectionName(t.substr(1, close - 1));
         return line;
     }
     std::size_t eq = t.find('=');
     if (eq == std::string_view::npos)
         return line;
     line.kind = IniLine::Value;
-    line.name = Trim(t.substr(0, eq));
+    line.name = ValueName(t.substr(0, eq));
     line.value = Trim(t.substr(eq + 1));
     return line;
 }
 
-// The lines of a file without their line ends. nullopt when the file exists
+// The lines of a file without their LF. nullopt when the file exists
 // but cannot be read; an empty list when it does not exist.
 std::optional<std::vector<std::string>> ReadLines(const std::string& path)
 {
@@ -102,12 +117,11 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
+    // Lines are kept as they are, CR included (the classifier ignores it),
+    // so a rewrite gives back every line it did not change byte for byte.
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    while (std::getline(in, line))
         lines.push_back(std::move(line));
-    }
     if (in.bad())
         return std::nullopt;
     return lines;
@@ -118,6 +132,8 @@ std::optional<std::string> FindValue(const std::vector<std::string>& lines, std:
 {
     std::optional<std::string> found;
     bool inSection = false;
+    section = SectionName(section);
+    name = ValueName(name);
     for (const std::string& raw : lines) {
         IniLine l = Classify(raw);
         if (l.kind == IniLine::Section)
@@ -287,7 +303,7 @@ std::optional<std::string> CSettingsStore::MachineValueIn(std::string_view keyPa
     auto lines = ReadLines(mLocations.machineFile);
     if (!lines)
         return std::nullopt;
-    return FindValue(*lines, WithoutTrailingBackslash(keyPath), name);
+    return FindValue(*lines, keyPath, name);
 }
 
 std::vector<std::pair<std::string, std::string>> CSettingsStore::MachineValues(std::string_view keyPath) const
@@ -296,7 +312,7 @@ std::vector<std::pair<std::string, std::string>> CSettingsStore::MachineValues(s
     auto lines = ReadLines(mLocations.machineFile);
     if (!lines)
         return values;
-    std::string_view section = WithoutTrailingBackslash(keyPath);
+    std::string_view section = SectionName(keyPath);
     bool inSection = false;
     for (const std::string& raw : *lines) {
         IniLine l = Classify(raw);
@@ -369,11 +385,13 @@ bool CSettingsStore::WriteProfileText(std::string_view section, std::string_view
         return false;
     // The whole header is checked: the profile key in it comes from the
     // catalog and may hold a line break too.
-    const std::string sectionPath = ProfileSectionPath(section);
-    if (HasLineBreak(sectionPath) || sectionPath.find(']') != std::string::npos || HasLineBreak(name) ||
+    const std::string fullPath = ProfileSectionPath(section);
+    if (HasLineBreak(fullPath) || fullPath.find(']') != std::string::npos || HasLineBreak(name) ||
         HasLineBreak(value) || name.find('=') != std::string_view::npos)
         return false;
-    name = Trim(name);
+    // Written as it is read back: the header and the name in their one form.
+    const std::string_view sectionPath = SectionName(fullPath);
+    name = ValueName(name);
     if (name.empty() || name.front() == '[' || name.front() == ';' || name.front() == '#')
         return false;
     value = Trim(value);
@@ -413,7 +431,7 @@ bool CSettingsStore::WriteProfileText(std::string_view section, std::string_view
     } else {
         if (!lines.empty() && !Trim(lines.back()).empty())
             lines.emplace_back();
-        lines.push_back("[" + sectionPath + "]");
+        lines.push_back("[" + std::string(sectionPath) + "]");
         lines.push_back(newLine);
     }
 

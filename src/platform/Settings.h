@@ -7,8 +7,9 @@
 //     [SOFTWARE\Quillon\Kestrel Viewer v1.0]
 //     ViewerPath = /usr/share/kestrel-viewer/
 // Backslashes are literal; section and value names compare without regard to
-// (ASCII) case; a value is the text after "=" with the blanks around it
-// trimmed; lines starting with ";" or "#" are comments. Where a name occurs
+// (ASCII) case and without the blanks around them (a section name also
+// without backslashes at its end), in reading and writing alike; a value is
+// the text after "=" with the blanks around it trimmed; lines starting with ";" or "#" are comments. Where a name occurs
 // twice the later one counts.
 //
 // profile.ini holds the profile in sections

@@ -170,6 +170,38 @@ TEST_F(SettingsFiles, ProfileWriteKeepsEverythingElse)
     EXPECT_EQ(files, 1u);
 }
 
+// Names with blanks around them (or a section with backslashes at its end)
+// are written in their one form and read back by either spelling; writing
+// again changes the same line rather than adding another copy. Lines the
+// write does not change stay byte for byte, CRs included.
+TEST_F(SettingsFiles, ProfileNamesFollowOneRuleInReadingAndWriting)
+{
+    WriteFile(Profile(), "[Software\\Quillon\\Kestrel Viewer v1.0\\Configuration]\r\r\n"
+                         "kept = as written\r\r\n");
+    CSettingsStore st(Machine(), Profile());
+    st.SetProfileKey("Quillon");
+    const struct
+    {
+        const char* section;
+        const char* name;
+    } spellings[] = {
+        {"Configuration ", " beep "},
+        {"Configuration", "beep\t"},
+        {"Configuration\\", "beep"},
+        {"configuration \\ ", "BEEP"},
+    };
+    int value = 0;
+    for (const auto& w : spellings) {
+        ASSERT_TRUE(st.WriteProfileInt(w.section, w.name, ++value)) << w.section << "|" << w.name;
+        for (const auto& r : spellings)
+            EXPECT_EQ(st.ProfileInt(r.section, r.name), value) << r.section << "|" << r.name;
+    }
+    EXPECT_EQ(ReadFile(Profile()), "[Software\\Quillon\\Kestrel Viewer v1.0\\Configuration]\r\r\n"
+                                   "kept = as written\r\r\n"
+                                   "BEEP=4\n");
+    EXPECT_EQ(st.ProfileText("Configuration", "kept"), "as written");
+}
+
 TEST_F(SettingsFiles, ProfileWriteRefusals)
 {
     std::string nested = mDir.Path() + "/a/b/profile.ini";

@@ -112,6 +112,7 @@ TEST(Rights, LoadRightsLines)
         std::optional<std::uint32_t> expected;
     };
     const std::string longName(127, 'n');
+    const std::string tooLongName = longName + "n"; // lives as long as the cases that point into it
     const Case cases[] = {
         {"decimal 6: Operator and User", Config("del_logs=6\r\n"), "del_logs", 6},
         {"hexadecimal 0x2: Operator only", Config("del_logs=0x2\r\n"), "del_logs", 2},
@@ -134,7 +135,7 @@ TEST(Rights, LoadRightsLines)
         {"value on the next line is not read", Config("del_logs=\r\n6\r\n"), "del_logs", std::nullopt},
         {"no =", Config("del_logs 6\r\n"), "del_logs 6", std::nullopt},
         {"blank before = belongs to the name", Config("del_logs =6\r\n"), "del_logs", std::nullopt},
-        {"128-character name", Config(longName + "n=1\r\n"), (longName + "n").c_str(), std::nullopt},
+        {"128-character name", Config(longName + "n=1\r\n"), tooLongName.c_str(), std::nullopt},
         {"a section ends the rights", Config("a=1\r\n[other]\r\ndel_logs=6\r\n"), "del_logs", std::nullopt},
         {"no marker", "[rights]\r\ndel_logs=6\r\n", "del_logs", std::nullopt},
         {"rights ahead of the marker", "[rights]\r\ndel_logs=6\r\n%%BeginData:\r\n", "del_logs",

@@ -9,6 +9,9 @@
 // job (title, owner, creator): it is cut to its field and only ever shown.
 #pragma once
 
+#include "admin/DateTimeFormats.h"
+#include "views/JobLookup.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +19,9 @@
 #include <string_view>
 
 namespace kestrel {
+
+class CMessageCatalog;
+class CRightsTable;
 
 // A text field of fixed width: at most N - 1 characters, longer texts cut.
 template <std::size_t N> class FixedText
@@ -64,6 +70,86 @@ struct JobRecord
     std::uint32_t actionMask = 0; // kJobAction* bits, set by JobAccess
 
     [[nodiscard]] bool InUse() const { return (flags & kJobSlotInUse) != 0; }
+    void Clear();
 };
+
+// 6 for bit 0x20, else 5 for 0x10, 4 for 0x08, 3 for 0x04, 2 for 0x02, 1 for
+// 0x01 (tested in that order); with none of them set, the state bits as
+// they are (0, or above 7 for a job with only 0x40 or 0x80).
+[[nodiscard]] unsigned JobStateIndex(std::uint16_t flags);
+
+// What the reading of a job list needs besides the data: the rights that
+// decide which jobs are listed and what may be done with them, and the
+// formats the time stamps are written in.
+struct JobListContext
+{
+    const CRightsTable& rights;
+    std::int32_t accessLevel;
+    std::string_view consoleUser;
+    const ConsoleDateTimeFormats& formats;
+};
+
+class CJobTable : public IJobLookup
+{
+public:
+    static constexpr std::size_t kSlots = 255;
+    static constexpr std::size_t kMaxJobs = 100;
+    static constexpr std::size_t kStateNames = 9; // name 8 marks a job with an error
+
+    // The nine state names are [JobDetails] 60 to 68.
+    explicit CJobTable(const CMessageCatalog& catalog);
+    // The same from the names themselves.
+    explicit CJobTable(const std::array<std::string, kStateNames>& stateNames);
+
+    // Rebuilds all slots from a fetched job list: the lines after the one
+    // holding "%%BeginData" (or, without it, after the file's first line
+    // feed), one per job,
+    //   flags,queue,number,time,"text",count,"text6","owner","text8","name"
+    // each ending in a line feed and every line after the first kept job led
+    // by one more character. A line is kept when its queue is not 0 and
+    // JobAccess lists it; at most 100 are kept. A line that breaks off before
+    // its last separator ends the reading (no complete line can follow it).
+    void Parse(std::string_view data, const JobListContext& context);
+    // Clears every slot.
+    void Reset();
+
+    [[nodiscard]] const JobRecord& Slot(std::size_t index) const { return mSlots[index]; }
+    // The used slots counted from slot 0 up to the first whose flags are 0.
+    [[nodiscard]] std::size_t UsedCount() const;
+    // The actionMask of the first slot (used or not) with this job number, else 0.
+    [[nodiscard]] std::uint32_t FindActionMask(std::uint32_t jobNumber) const;
+    [[nodiscard]] std::string_view StateName(std::size_t index) const;
+
+    // IJobLookup
+    [[nodiscard]] std::optional<RippingJobInfo> FindRippingJob(std::uint32_t jobNumber) const override;
+    [[nodiscard]] std::optional<PrintingJobInfo> FindPrintingJob() const override;
+
+private:
+    std::array<JobRecord, kSlots> mSlots{};
+    std::array<std::string, kStateNames> mStateNames;
+};
+
+// The texts the job list page puts beside the table's own: its two tables of
+// state names (16-character slots: [JobDetails] 0-7, and 8-15 for jobs that
+// ended in error), the queue names ([JobDetails] 50 + queue code, 0 to 6)
+// and the name shown for a job without one ([JobDetails] 17).
+struct JobListTexts
+{
+    std::array<FixedText<16>, 8> stateNames;
+    std::array<FixedText<16>, 8> errorStateNames;
+    std::array<std::string, 7> queueNames;
+    std::string noName;
+
+    [[nodiscard]] static JobListTexts FromCatalog(const CMessageCatalog& catalog);
+};
+
+// The eight cell texts of a job list row, by column: name, queue, state,
+// date, time, count, owner, creator. Each without leading blanks and at most
+// 255 characters. A state index above 7 shows the last name of its table.
+inline constexpr std::size_t kJobListColumns = 8;
+using JobRowTexts = std::array<std::string, kJobListColumns>;
+[[nodiscard]] JobRowTexts JobRowCells(const JobRecord& job, const JobListTexts& texts);
+// The same into an existing row (no allocation once the strings have grown).
+void FillJobRowCells(const JobRecord& job, const JobListTexts& texts, JobRowTexts& cells);
 
 } // namespace kestrel

@@ -6,6 +6,7 @@
 //     leading blanks);
 //  2. the input as a list of jobs written the way the server writes them:
 //     Parse reads back every job written (write, then read, gives the same).
+#include "FuzzCheck.h"
 #include "admin/Rights.h"
 #include "views/JobTable.h"
 
@@ -18,15 +19,6 @@
 namespace {
 
 using namespace kestrel;
-
-#define Check(ok) CheckAt((ok), #ok, __LINE__)
-void CheckAt(bool ok, const char* what, int line)
-{
-    if (!ok) {
-        std::fprintf(stderr, "job_list_fuzz.cpp:%d: %s does not hold\n", line, what);
-        std::abort();
-    }
-}
 
 const ConsoleDateTimeFormats& Formats()
 {
@@ -60,20 +52,20 @@ JobListTexts Texts()
 void CheckShape(const CJobTable& table)
 {
     const std::size_t used = table.UsedCount();
-    Check(used <= CJobTable::kMaxJobs);
+    FUZZ_CHECK(used <= CJobTable::kMaxJobs);
     const JobListTexts texts = Texts();
     for (std::size_t i = 0; i < CJobTable::kSlots; ++i) {
         const JobRecord& j = table.Slot(i);
-        Check(j.InUse() == (i < used));
+        FUZZ_CHECK(j.InUse() == (i < used));
         if (!j.InUse())
             continue;
-        Check(j.queue != 0);
-        Check(j.dateText.View().size() <= 15 && j.timeText.View().size() <= 15);
-        Check(j.name.View().size() <= 63 && j.owner.View().size() <= 63);
-        Check(j.text6.View().size() <= 63 && j.text8.View().size() <= 63);
-        Check(j.owner.Empty() || j.owner.View()[0] != ' ');
+        FUZZ_CHECK(j.queue != 0);
+        FUZZ_CHECK(j.dateText.View().size() <= 15 && j.timeText.View().size() <= 15);
+        FUZZ_CHECK(j.name.View().size() <= 63 && j.owner.View().size() <= 63);
+        FUZZ_CHECK(j.text6.View().size() <= 63 && j.text8.View().size() <= 63);
+        FUZZ_CHECK(j.owner.Empty() || j.owner.View()[0] != ' ');
         for (const std::string& cell : JobRowCells(j, texts))
-            Check(cell.size() <= 255 && (cell.empty() || cell[0] != ' '));
+            FUZZ_CHECK(cell.size() <= 255 && (cell.empty() || cell[0] != ' '));
     }
 }
 
@@ -147,23 +139,25 @@ void RoundTrip(const std::uint8_t* data, std::size_t size)
     table.Parse(file, JobListContext{rights, kAccessAdministrator, "", Formats()});
     CheckShape(table);
     const std::size_t expected = jobs.size() < CJobTable::kMaxJobs ? jobs.size() : CJobTable::kMaxJobs;
-    Check(table.UsedCount() == expected);
+    FUZZ_CHECK(table.UsedCount() == expected);
     for (std::size_t i = 0; i < expected; ++i) {
         const Written& w = jobs[i];
         const JobRecord& j = table.Slot(i);
-        Check(j.flags == (w.flags | kJobSlotInUse));
-        Check(j.queue == w.queue);
-        Check(j.jobNumber == w.number);
-        Check(j.count == w.count);
-        Check(j.dateText.View() == std::string_view(FormatConsoleDate(Formats(), w.stamp)).substr(0, 15));
-        Check(j.timeText.View() == std::string_view(FormatConsoleTime(Formats(), w.stamp)).substr(0, 15));
-        Check(j.text6.View() == std::string_view(w.creator).substr(0, 63));
+        FUZZ_CHECK(j.flags == (w.flags | kJobSlotInUse));
+        FUZZ_CHECK(j.queue == w.queue);
+        FUZZ_CHECK(j.jobNumber == w.number);
+        FUZZ_CHECK(j.count == w.count);
+        FUZZ_CHECK(j.dateText.View() ==
+                   std::string_view(FormatConsoleDate(Formats(), w.stamp)).substr(0, 15));
+        FUZZ_CHECK(j.timeText.View() ==
+                   std::string_view(FormatConsoleTime(Formats(), w.stamp)).substr(0, 15));
+        FUZZ_CHECK(j.text6.View() == std::string_view(w.creator).substr(0, 63));
         std::string_view owner = std::string_view(w.owner).substr(0, 63);
         owner.remove_prefix(std::min(owner.find_first_not_of(' '), owner.size()));
-        Check(j.owner.View() == owner);
-        Check(j.text8.View() == std::string_view(w.kind).substr(0, 63));
-        Check(j.name.View() == std::string_view(w.name).substr(0, 63));
-        Check(j.actionMask == (w.queue <= 5 ? 0xFu : w.queue == 6 ? kJobActionDelete : 0u));
+        FUZZ_CHECK(j.owner.View() == owner);
+        FUZZ_CHECK(j.text8.View() == std::string_view(w.kind).substr(0, 63));
+        FUZZ_CHECK(j.name.View() == std::string_view(w.name).substr(0, 63));
+        FUZZ_CHECK(j.actionMask == (w.queue <= 5 ? 0xFu : w.queue == 6 ? kJobActionDelete : 0u));
     }
 }
 
@@ -171,7 +165,7 @@ void RoundTrip(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text = fuzz::Text(data, size);
     CRightsTable rights;
     rights.Set("view_pq_others", 0x2);
     rights.Set("view_hq_noown", 0x2);

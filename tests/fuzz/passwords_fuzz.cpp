@@ -4,12 +4,12 @@
 // WritePasswords writes of the storable passwords LoadPasswords reads back
 // the same; and the fetched text's rights lines pass through the merge
 // unchanged (LoadRights reads the same rights from the merged file).
+#include "FuzzCheck.h"
 #include "admin/Passwords.h"
 #include "admin/Rights.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -32,16 +32,14 @@ bool SameEntries(const kestrel::CPasswordTable& a, const kestrel::CPasswordTable
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace kestrel;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text = fuzz::Text(data, size);
     CPasswordTable table;
     const int n = LoadPasswords(text, table);
-    if (n != static_cast<int>(table.Size()) || n > 2)
-        std::abort();
+    FUZZ_CHECK(n == static_cast<int>(table.Size()) && n <= 2);
     CPasswordTable storable;
     for (const auto& [key, password] : table) {
-        if (password.size() > kMaxPassword ||
-            password.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-            std::abort();
+        FUZZ_CHECK(password.size() <= kMaxPassword);
+        FUZZ_CHECK(password.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
         if (PasswordStorable(password))
             storable.Set(key, password);
     }
@@ -50,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WritePasswords(storable, std::nullopt, blocks);
     std::string file = "%%BeginData:\r\n";
     WritePasswords(storable, text, file);
-    if (file.compare(14, blocks.size(), blocks) != 0)
-        std::abort();
+    FUZZ_CHECK(file.compare(14, blocks.size(), blocks) == 0);
     // Rights lines that themselves hold a block key are the server's own
     // matter: they pass through as they stand, key and all.
     const std::string_view copied = std::string_view(file).substr(14 + blocks.size());
@@ -59,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         copied.find("[0]") != std::string_view::npos || copied.find("[100]") != std::string_view::npos;
     CPasswordTable back;
     (void)LoadPasswords(file, back);
-    if (!keyInRights && !SameEntries(back, storable))
-        std::abort();
+    FUZZ_CHECK(keyInRights || SameEntries(back, storable));
 
     // With the marker at its start (as the server serves it), the rights
     // the console reads from the fetched text are those it sends back.
@@ -68,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CRightsTable fetched, sent;
         (void)LoadRights(text, fetched);
         (void)LoadRights(file, sent);
-        if (!(fetched == sent))
-            std::abort();
+        FUZZ_CHECK(fetched == sent);
     }
     return 0;
 }

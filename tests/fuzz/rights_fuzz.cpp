@@ -1,6 +1,7 @@
 // The console's rights reader on arbitrary configuration texts. Besides not
 // crashing: every name it reads can be written, and what WriteRights writes
 // of the table LoadRights reads back as the same table.
+#include "FuzzCheck.h"
 #include "admin/Rights.h"
 
 #include <cstddef>
@@ -12,20 +13,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace kestrel;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text = fuzz::Text(data, size);
     CRightsTable table;
     const bool any = LoadRights(text, table);
-    if (any != !table.Empty())
-        std::abort();
+    FUZZ_CHECK(any == !table.Empty());
     for (const auto& [name, mask] : table)
-        if (!RightNameWritable(name))
-            std::abort();
+        FUZZ_CHECK(RightNameWritable(name));
 
     std::string file = "%%BeginData:\r\n";
     WriteRights(table, file);
     CRightsTable back;
     (void)LoadRights(file, back);
-    if (!(back == table))
-        std::abort();
+    FUZZ_CHECK(back == table);
     return 0;
 }

@@ -1,0 +1,104 @@
+// The ticket fetch and the reprint store (see TicketExchange.h).
+#include "tickets/TicketExchange.h"
+
+#include "link/Protocol.h"
+#include "tickets/ControlFileNamer.h"
+#include "tickets/TicketOptionString.h"
+
+namespace kestrel {
+
+CTicketExchange::CTicketExchange(CSessionQueue& queue, CControlFileNamer& names)
+    : mQueue(queue), mNames(names), mSend(queue)
+{
+}
+
+CTicketExchange::~CTicketExchange()
+{
+    if (mFetchQueued && !FetchDone())
+        mQueue.Session_Delete_All();
+}
+
+CTicketExchange::Start CTicketExchange::RequestTicket(std::uint32_t jobNumber)
+{
+    if (mFetchQueued && !FetchDone())
+        return Start::kBusy;
+    mTicket.fill(0);
+    mReceived = 0;
+    mCapacity = static_cast<std::uint32_t>(mTicket.size());
+    mSpareWord = 0;
+    mSpareByte = 255;
+
+    proto::RequestHeader h;
+    h.operation = proto::kOpFetchFile;
+    h.path = kestrel::TicketPath(jobNumber);
+    h.length = mCapacity;
+    h.Encode(mFetchHeader.data());
+    mFetchLength = static_cast<std::uint32_t>(proto::kRequestHeaderSize);
+
+    mFetch = SessionRequest{};
+    mFetch.state = kRequestQueued;
+    mFetch.kind = kSessionFetch;
+    mFetch.data = mFetchHeader.data();
+    mFetch.requestLength = &mFetchLength;
+    mFetch.sendFlag = 1;
+    mFetch.replyBuffer = mTicket.data();
+    mFetch.receivedCount = &mReceived;
+    mFetch.capacity = &mCapacity;
+    mFetch.spareWord = &mSpareWord;
+    mFetch.spareByte = &mSpareByte;
+    mFetch.done = &mFetchDone;
+    mFetch.result = &mFetchResult;
+    mFetchDone = false;
+    mFetchResult = khbReadSessionAllOK;
+    mFetchQueued = true;
+    if (mQueue.QueueRequest(mFetch) != QueueResult::kQueued) {
+        mFetchDone = true;
+        mFetchResult = khbReadSessionQueueFull;
+        return Start::kRefused;
+    }
+    return Start::kQueued;
+}
+
+bool CTicketExchange::FetchDone() const
+{
+    return RequestEnded(mQueue, mFetch, mFetchQueued, mFetchDone);
+}
+
+RequestOutcome CTicketExchange::FetchOutcome() const
+{
+    return OutcomeOf(mQueue, mFetch, mFetchQueued, mFetchDone, mFetchResult);
+}
+
+std::string CTicketExchange::TicketBody() const
+{
+    // Only a fetch that ended well delivered a ticket; an abandoned one may
+    // have left part of a reply in the buffer.
+    if (FetchOutcome() != RequestOutcome::kDelivered)
+        return {};
+    std::uint32_t n = mReceived < mTicket.size() ? mReceived : static_cast<std::uint32_t>(mTicket.size());
+    return kestrel::TicketBody(std::string_view(reinterpret_cast<const char*>(mTicket.data()), n));
+}
+
+CTicketExchange::Options CTicketExchange::SetOptions(std::string_view options)
+{
+    if (options.size() > kMaxReprintOptions)
+        return Options::kTooLong;
+    if (!ReprintOptionsReadable(options))
+        return Options::kUnreadable;
+    mOptions = std::string(options);
+    return Options::kAccepted;
+}
+
+CTicketExchange::Start CTicketExchange::SendReprint(std::uint32_t jobNumber)
+{
+    if (mSend.InFlight())
+        return Start::kBusy;
+    std::optional<std::string> content = ReprintContent(jobNumber, mOptions);
+    if (!content)
+        return Start::kTooLong;
+    if (mSend.Store(mNames.MakeControlFileName(), *content) != QueueResult::kQueued)
+        return Start::kRefused;
+    return Start::kQueued;
+}
+
+} // namespace kestrel

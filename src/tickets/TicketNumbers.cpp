@@ -1,0 +1,165 @@
+// Locale-free number reading and writing (see TicketNumbers.h).
+#include "tickets/TicketNumbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace kestrel {
+
+std::string_view TrimAscii(std::string_view text)
+{
+    while (!text.empty() && IsAsciiSpace(text.front()))
+        text.remove_prefix(1);
+    return TrimAsciiEnd(text);
+}
+
+std::string_view TrimAsciiEnd(std::string_view text)
+{
+    while (!text.empty() && IsAsciiSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+namespace {
+
+std::string_view SkipSpace(std::string_view text)
+{
+    while (!text.empty() && IsAsciiSpace(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+// An optional sign; true for a minus.
+bool TakeSign(std::string_view& text)
+{
+    if (text.empty() || (text.front() != '+' && text.front() != '-'))
+        return false;
+    bool minus = text.front() == '-';
+    text.remove_prefix(1);
+    return minus;
+}
+
+int DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 99;
+}
+
+std::int32_t Clamp32(long long v)
+{
+    if (v > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+// Digits of base from the front of text; nullopt when there is none. The
+// value saturates instead of overflowing.
+std::optional<long long> TakeDigits(std::string_view& text, int base)
+{
+    constexpr long long kCap = 1LL << 40; // far beyond the 32-bit range
+    long long v = 0;
+    std::size_t n = 0;
+    while (n < text.size() && DigitValue(text[n]) < base) {
+        v = v * base + DigitValue(text[n]);
+        if (v > kCap)
+            v = kCap;
+        ++n;
+    }
+    if (n == 0)
+        return std::nullopt;
+    text.remove_prefix(n);
+    return v;
+}
+
+} // namespace
+
+std::optional<double> ReadReal(std::string_view text)
+{
+    text = SkipSpace(text);
+    bool minus = TakeSign(text);
+    // from_chars would also take "inf" and "nan"; a real here starts with a
+    // digit or a point followed by a digit.
+    if (text.empty())
+        return std::nullopt;
+    bool startsRight =
+        IsAsciiDigit(text.front()) || (text.front() == '.' && text.size() > 1 && IsAsciiDigit(text[1]));
+    if (!startsRight)
+        return std::nullopt;
+    double v = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small a magnitude reads as zero; too large is no number here.
+        return std::nullopt;
+    }
+    if (r.ec != std::errc() || !std::isfinite(v))
+        return std::nullopt;
+    return minus ? -v : v;
+}
+
+std::optional<std::int32_t> ReadInteger(std::string_view text)
+{
+    text = SkipSpace(text);
+    bool minus = TakeSign(text);
+    std::optional<long long> v;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        std::string_view hex = text.substr(2);
+        v = TakeDigits(hex, 16);
+        if (!v)
+            v = 0; // "0x" without a hexadecimal digit: the 0 was read
+    } else if (!text.empty() && text[0] == '0') {
+        v = TakeDigits(text, 8);
+    } else {
+        v = TakeDigits(text, 10);
+    }
+    if (!v)
+        return std::nullopt;
+    return Clamp32(minus ? -*v : *v);
+}
+
+std::int32_t LeadingInt(std::string_view text)
+{
+    text = SkipSpace(text);
+    bool minus = TakeSign(text);
+    std::optional<long long> v = TakeDigits(text, 10);
+    if (!v)
+        return 0;
+    return Clamp32(minus ? -*v : *v);
+}
+
+std::string FixedText(double v, int decimals)
+{
+    // 309 digits before the point at most for a finite double, then the
+    // point and the decimals.
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return {};
+    return std::string(buf, r.ptr);
+}
+
+std::string ShownRealText(double v)
+{
+    return FixedText(v, v >= 1.0 ? 1 : 2);
+}
+
+std::int32_t TruncateToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+} // namespace kestrel

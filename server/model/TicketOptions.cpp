@@ -3,6 +3,7 @@
 
 #include "ModelText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -55,8 +56,8 @@ bool ReadToken(std::string_view text, std::size_t& pos, std::string& key, std::s
         if (p < text.size() && text[p] != ',')
             return false;
     } else {
-        if (p == text.size())
-            return false; // a value is required at the end of the text
+        // An empty number is a value wherever it stands; ToString keeps it
+        // away from the end, where the console would not read it.
         bool digit = false;
         while (p < text.size() && text[p] != ',') {
             if (!std::isdigit(static_cast<unsigned char>(text[p])) && text[p] != '.')
@@ -119,12 +120,26 @@ std::optional<CTicketOptions> CTicketOptions::ParseTokens(std::string_view text)
 
 void CTicketOptions::Set(const std::string& key, const std::string& opValue)
 {
-    for (auto& [k, v] : mEntries)
-        if (k == key) {
-            v = opValue;
+    // Entries with an empty value (the op alone) are kept ahead of the
+    // others, so that ToString never ends with one: the console refuses a
+    // ticket whose last value is empty. Reading what ToString wrote gives the
+    // same entries in the same order.
+    auto empty = [](const std::string& v) { return v.size() <= 1; };
+    auto it = std::find_if(mEntries.begin(), mEntries.end(), [&](const auto& e) { return e.first == key; });
+    if (it != mEntries.end()) {
+        if (empty(it->second) == empty(opValue)) {
+            it->second = opValue;
             return;
         }
-    mEntries.emplace_back(key, opValue);
+        mEntries.erase(it);
+    }
+    if (!empty(opValue)) {
+        mEntries.emplace_back(key, opValue);
+        return;
+    }
+    auto firstFull =
+        std::find_if(mEntries.begin(), mEntries.end(), [&](const auto& e) { return !empty(e.second); });
+    mEntries.emplace(firstFull, key, opValue);
 }
 
 void CTicketOptions::Merge(const CTicketOptions& other)

@@ -22,7 +22,9 @@ public:
 
     // A ticket option string: the mode character, then tokens separated by
     // commas (commas inside quotes do not count). nullopt when a token breaks
-    // the grammar. Trailing blanks and line ends are ignored.
+    // the grammar. Trailing blanks and line ends are ignored. An empty number
+    // ("PS=") is a value anywhere, also last; what ToString writes reads back
+    // to the same entries.
     [[nodiscard]] static std::optional<CTicketOptions> ParseTicket(std::string_view text);
     // The option string of a reprint command: tokens alone, no mode. An empty
     // string is a valid, empty set.
@@ -32,7 +34,8 @@ public:
     void SetMode(char mode) { mMode = mode; }
 
     // Sets key to opValue (the op and the raw value, "=3" or "-'text'"),
-    // replacing an earlier value but keeping its place.
+    // replacing an earlier value but keeping its place. Entries with an empty
+    // value stay ahead of the others.
     void Set(const std::string& key, const std::string& opValue);
     // Every entry of other replaces or joins ours; our mode stays.
     void Merge(const CTicketOptions& other);
@@ -47,7 +50,8 @@ public:
 
     [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& Entries() const { return mEntries; }
 
-    // Mode and tokens, "=CP=1,PS=4".
+    // Mode and tokens, "=CP=1,PS=4"; never ends with an empty value unless
+    // every value is empty.
     [[nodiscard]] std::string ToString() const;
 
     // A quoted value for a text: double quotes and backslashes escaped, cut

@@ -6,6 +6,7 @@
 #include "base/CheckedFormat.h"
 #include "base/MessageCatalog.h"
 #include "server/model_fixture.h"
+#include "tickets/TicketOptionString.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -336,8 +337,13 @@ TEST(ModelTicketOptions, GrammarMergeAndQuoting)
         {"+GM-1.5", true, "+GM-1.5"},
         {"-A1=2", true, "-A1=2"},
         {"-B1=2", false, ""},
-        {"-PS=", false, ""},
-        {"-PS=,CP=1", true, "-PS=,CP=1"}, // an empty number, as the console reads it
+        // An empty number is a value wherever it stands; it is written ahead
+        // of the others, since the console refuses one at the end.
+        {"-PS=", true, "-PS="},
+        {"-PS=,CP=1", true, "-PS=,CP=1"},
+        {"=CP=1,PS=", true, "=PS=,CP=1"},
+        {"=CP=1,PS=,CP=", true, "=PS=,CP="},
+        {"=PS=,CP=1,PS=4", true, "=CP=1,PS=4"},
         {"PS=3", false, ""},
         {"=US=\"it\\\"s\"\r\n", true, "=US=\"it\\\"s\""},
         {"=PS=3,", false, ""},
@@ -370,6 +376,33 @@ TEST(ModelTicketOptions, GrammarMergeAndQuoting)
     std::string q = CTicketOptions::Quote(std::string(300, 'q') + "\"");
     EXPECT_LE(q.size() + 1, CTicketOptions::kMaxTokenValue);
     EXPECT_TRUE(CTicketOptions::ParseTokens("AC=" + q).has_value());
+}
+
+TEST_F(ModelTest, AReprintWithAnEmptyValueKeepsItsOptionsAcrossARestart)
+{
+    Make();
+    std::uint32_t held = model->Spool(PostScript("Kept", "", 1, "%%Tq80-Queue: hold\n"));
+    // A key the ticket does not have, with an empty value, last.
+    Control("%%CAI_CONTROL_TAG:REPRINT-JOB," + std::to_string(held) + ",CP-4,ZZ=");
+    auto list = List();
+    ASSERT_EQ(list.size(), 2u);
+    const std::uint32_t copy = list[0].number == held ? list[1].number : list[0].number;
+    const std::string body = TicketBody(File(TicketPath(copy)));
+
+    // The console reads the ticket the server wrote, every option in it.
+    kestrel::TicketOptions console = kestrel::ParseTicket(body);
+    ASSERT_FALSE(console.map.empty()) << body;
+    EXPECT_EQ(console.map["CP"], "-4");
+    EXPECT_EQ(console.map["ZZ"], "=");
+    EXPECT_EQ(console.map.size(), DefaultTicket().Entries().size() + 1);
+
+    // After a restart the job still has its options, not the defaults.
+    Make();
+    const SJob* job = model->FindJob(copy);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->ticket.Get("CP"), "-4");
+    EXPECT_EQ(job->ticket.Get("ZZ"), "=");
+    EXPECT_EQ(job->Copies(), 4);
 }
 
 TEST_F(ModelTest, StoresOverTheServersOwnFilesAreUndone)

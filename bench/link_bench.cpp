@@ -69,8 +69,8 @@ struct Link
         if (!s.sim->Ready())
             return false;
         link.Pump().SetPorts(static_cast<std::uint16_t>(s.Stream()), static_cast<std::uint16_t>(s.Status()));
-        link.connected = link.Pump().ConnectServer("127.0.0.1");
-        return link.connected;
+        link.SetConnected(link.Pump().ConnectServer("127.0.0.1"));
+        return link.IsConnected();
     }
 };
 

@@ -13,7 +13,7 @@ namespace tq80 {
 
 namespace {
 
-constexpr std::size_t kFrameHeader = 12;
+constexpr std::size_t kFrameHeader = kestrel::proto::kStatusReplyFrameSize;
 constexpr std::string_view kEndMarker = "%%EndData";
 
 } // namespace
@@ -43,14 +43,8 @@ std::string FrameStatusReply(std::string_view text, bool* cut)
         }
     }
     std::string reply(kFrameHeader, '\0');
-    auto* p = reinterpret_cast<unsigned char*>(reply.data());
-    p[0] = 0xFF;
-    p[1] = 'C';
-    p[2] = 'A';
-    p[3] = 'I';
-    proto::PutLE32(p + 4, proto::kOpStatus);
-    proto::PutLE32(p + proto::kStatusReplyLengthOffset,
-                   static_cast<std::uint32_t>(kFrameHeader + body.size()));
+    proto::EncodeStatusReplyFrame(reinterpret_cast<unsigned char*>(reply.data()),
+                                  static_cast<std::uint32_t>(kFrameHeader + body.size()));
     reply += body;
     return reply;
 }

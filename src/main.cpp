@@ -10,13 +10,15 @@
 #include "admin/ui/ErrorDialog.h"
 #include "admin/ui/JobErrorDialog.h"
 #include "admin/ui/MessageDialog.h"
-#include "base/Clock.h"
 #include "app/ViewerApp.h"
+#include "base/Clock.h"
+#include "base/Prompts.h"
+#include "frame/ui/DialogRunner.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/QtShell.h"
-#include "frame/ui/StoreSettings.h"
-#include "platform/Prompts.h"
+#include "platform/PrinterList.h"
 #include "platform/Settings.h"
+#include "platform/StoreSettings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -34,6 +36,9 @@ using namespace kestrel;
 
 constexpr int kScreenshotDelayMs = 1500;
 constexpr int kScreenshotMessageMs = 300;
+// In screenshot mode the picture is taken once the console shows the server
+// it connected to (or after this long).
+constexpr int kScreenshotLimitMs = 15000;
 
 // The window's picture with a caption strip above it that carries the
 // window title, as a window manager would draw it (a grab has no frame, and
@@ -56,7 +61,8 @@ QImage WithCaption(QWidget& window)
 }
 
 // In screenshot mode nothing may wait for a user: each message is shown for
-// a moment, pictured and closed; a question is answered with Cancel.
+// a moment, pictured and closed; a question is answered with its Cancel
+// answer, a choice with none. Wait windows and the cursor are left out.
 class ScreenshotPrompts final : public Prompts
 {
 public:
@@ -76,10 +82,26 @@ public:
         CJobErrorDialog dialog(texts);
         Picture(dialog);
     }
+    int ShowMessageBox(std::string_view, std::string_view text, MessageButtons, MessageIcon) override
+    {
+        ShowMessage(text);
+        return kAnswerCancel;
+    }
+    int AskYesNo(std::string_view) override { return kAnswerNo; }
+    [[nodiscard]] std::optional<std::string> ChoosePrinter(std::string_view,
+                                                           const std::vector<std::string>&) override
+    {
+        return std::nullopt;
+    }
+    int AskErrorOrReprint(std::string_view) override { return kAnswerReprintJob; }
+    WaitWindowHandle ShowWaitWindow(int) override { return nullptr; }
+    void CloseWaitWindow(WaitWindowHandle) override {}
+    void SetWaitCursor(bool) override {}
     [[nodiscard]] std::optional<std::string> ChooseSaveFile(const SaveFileChoice&) override
     {
         return std::nullopt;
     }
+    [[nodiscard]] std::vector<std::string> ChooseOpenFiles(const OpenFilesChoice&) override { return {}; }
 
     // The last message or error dialog shown, as it looked.
     [[nodiscard]] const QImage& LastPicture() const { return mLast; }
@@ -127,12 +149,14 @@ int main(int argc, char** argv)
     SystemClock clock;
     CSettingsStore store;
     CStoreSettings settings(store);
-    CDialogPrompts dialogPrompts;
+    CPrinterList printers(store);
+    CQtDialogRunner runner;
+    CDialogPrompts dialogPrompts(runner);
     ScreenshotPrompts screenshotPrompts;
     Prompts& prompts = screenshot ? static_cast<Prompts&>(screenshotPrompts) : dialogPrompts;
 
-    CQtShell shell(prompts);
-    CViewerApp app(clock, settings, shell);
+    CQtShell shell;
+    CViewerApp app(clock, AppPorts{settings, shell, prompts, printers});
     if (!app.OsVersionKnown()) {
         std::fprintf(stderr, "kestrel-viewer: the operating system version cannot be read\n");
         return 1;
@@ -147,6 +171,7 @@ int main(int argc, char** argv)
         return 1;
     }
     dialogPrompts.SetParent(shell.Frame());
+    runner.SetParent(shell.Frame());
 
     // Without the timer the console advances once for each burst of events:
     // the tick runs whenever the event loop is about to wait.
@@ -157,19 +182,34 @@ int main(int argc, char** argv)
 
     int screenshotStatus = 0;
     if (screenshot) {
-        QTimer::singleShot(kScreenshotDelayMs, &qapp, [&] {
-            const QImage picture = WithCaption(*shell.Frame());
-            std::printf("kestrel-viewer: window title: %s\n", qPrintable(shell.Frame()->windowTitle()));
-            std::fflush(stdout);
-            if (!picture.save(screenshotFile, "PNG")) {
-                std::fprintf(stderr, "kestrel-viewer: cannot write %s\n", qPrintable(screenshotFile));
-                screenshotStatus = 2;
-            }
-            QCoreApplication::exit(screenshotStatus);
+        // The picture waits until the console shows its server answering
+        // (when one was remembered), so the demo's picture is the real thing.
+        auto* poll = new QTimer(&qapp);
+        QElapsedTimer running;
+        running.start();
+        const bool expectServer = !store.ProfileText("LastChosenOV", "name").empty();
+        QObject::connect(poll, &QTimer::timeout, &qapp, [&, poll, running, expectServer] {
+            const bool ready = !expectServer || app.ServerAnswering();
+            if (running.elapsed() < kScreenshotDelayMs || (!ready && running.elapsed() < kScreenshotLimitMs))
+                return;
+            poll->stop();
+            // One more moment, so the page shows the first refresh.
+            QTimer::singleShot(kScreenshotDelayMs, &qapp, [&] {
+                const QImage picture = WithCaption(*shell.Frame());
+                std::printf("kestrel-viewer: window title: %s\n", qPrintable(shell.Frame()->windowTitle()));
+                std::fflush(stdout);
+                if (!picture.save(screenshotFile, "PNG")) {
+                    std::fprintf(stderr, "kestrel-viewer: cannot write %s\n", qPrintable(screenshotFile));
+                    screenshotStatus = 2;
+                }
+                QCoreApplication::exit(screenshotStatus);
+            });
         });
+        poll->start(100);
     }
 
     const int status = qapp.exec();
+    dialogPrompts.CloseAllWaitWindows();
     shell.DestroyFrame();
     app.ShutDown();
     return status;

@@ -2,6 +2,8 @@
 #include "app/ViewerApp.h"
 
 #include "base/CatalogEntries.h"
+#include "base/CheckedFormat.h"
+#include "base/Prompts.h"
 
 #include <charconv>
 #include <string_view>
@@ -13,10 +15,6 @@ namespace {
 
 // The key under which ViewerPath is read, before the catalog names the root.
 constexpr std::string_view kBuiltInRegistryRoot = "SOFTWARE\\Quillon\\Kestrel Viewer v1.0\\";
-
-// Profile sections and values.
-constexpr std::string_view kSectionLastChosen = "LastChosenOV";
-constexpr std::string_view kSectionConfiguration = "Configuration";
 
 // A port number from machine.ini: 1 to 65535, decimal, blanks trimmed by the
 // store; anything else is ignored.
@@ -48,12 +46,13 @@ private:
 
 } // namespace
 
-CViewerApp::CViewerApp(const Clock& clock, IAppSettings& settings, IShell& shell)
-    : mClock(clock), mSettings(settings), mShell(shell), mLog(clock), mLink(clock, mLog),
-      mCatalog(std::make_unique<CMessageCatalog>()), mOsVersion(QueryOsVersion())
+CViewerApp::CViewerApp(const Clock& clock, const AppPorts& ports)
+    : mClock(clock), mPorts(ports), mLog(clock), mLink(clock, mLog),
+      mCatalog(std::make_unique<CMessageCatalog>()), mAdmin(mLink, ports.prompts, *this),
+      mChooser(mLink, ports.settings, ports.printers, ports.prompts, *this), mOsVersion(QueryOsVersion())
 {
-    mLink.serverAnswering = false;
-    accessLevel = kAccessUser;
+    mLink.SetPrompts(&ports.prompts);
+    mAccessLevel = kAccessUser;
     accounting = AccountingSettings{};
     beepOnError = 0;
 }
@@ -93,134 +92,202 @@ std::optional<OsVersion> CViewerApp::QueryOsVersion()
 
 std::string CViewerApp::Text(int section, int entry) const
 {
-    return CatalogText(*mCatalog, section, entry);
+    return kestrel::CatalogText(*mCatalog, section, entry);
 }
 
 std::string CViewerApp::Text(const CatalogEntry& entry) const
 {
-    return CatalogText(*mCatalog, entry.section, entry.entry);
+    return kestrel::CatalogText(*mCatalog, entry.section, entry.entry);
 }
 
 bool CViewerApp::StartUp()
 {
-    mShell.SetWaitCursor(true);
+    Prompts& prompts = mPorts.prompts;
+    IAppSettings& settings = mPorts.settings;
+    IShell& shell = mPorts.shell;
+    prompts.SetWaitCursor(true);
     tickGate = false;
 
     // The catalog is found through ViewerPath under the built-in root.
-    mSettings.SetRegistryRoot(kBuiltInRegistryRoot);
+    settings.SetRegistryRoot(kBuiltInRegistryRoot);
     mCatalog = std::make_unique<CMessageCatalog>();
-    if (!mSettings.LoadCatalog(*mCatalog)) {
+    if (!settings.LoadCatalog(*mCatalog)) {
         // The wait cursor goes before the message, so the user is not shown
         // a busy program that is only waiting for OK.
-        mShell.SetWaitCursor(false);
-        mShell.ShowMessage(kCatalogMissingText);
+        prompts.SetWaitCursor(false);
+        prompts.ShowMessage(kCatalogMissingText);
         return false;
     }
     mLink.SetCatalog(mCatalog.get());
 
     // A root too long for its 63 characters is refused by the store, and the
     // built-in one stays in use.
-    mSettings.SetRegistryRoot(Text(kMiscRegistryRoot));
+    settings.SetRegistryRoot(Text(kMiscRegistryRoot));
 
-    mShell.CreateProgressWindow();
-    mShell.ShowProgressLine(Text(kAppMsgProgressStart));
+    shell.CreateProgressWindow();
+    shell.ShowProgressLine(Text(kAppMsgProgressStart));
+    calibrationMode = 0;
 
     mMediaFileName = Text(kMiscMediaFileName);
     mConfigPathFormat = Text(kMiscConfigPathFormat);
     mMediaPathFormat = Text(kMiscMediaPathFormat);
     mPrinterDriver = Text(kMiscDriverName);
+    mAdmin.SetConfigurationPath(FormatChecked(mConfigPathFormat, {"cfg"}));
 
     // POSIX sockets need no start-up of their own.
     mLink.Pump().ResetLink();
     ReadMachinePorts();
-    mShell.ShowProgressLine(Text(kAppMsgProgressNetwork));
+    shell.ShowProgressLine(Text(kAppMsgProgressNetwork));
 
     lastRefreshTick = mClock.TickCount();
 
     mLink.Queue().ResetQueues();
+    ResetRightsToDefaults();
 
-    mLink.connected = false;
-    mLink.statusExchangeBusy = false;
-    mLink.statusReplyArrived = false;
-    mLink.jobListReplyArrived = false;
-    mLink.jobListFetchBusy = false;
+    mLink.SetConnected(false);
+    mLink.StatusPoll().Reset();
+    mLink.JobListPoll().Drop();
     mLink.ClearBusy();
-    mLink.statusTimeouts = 0;
 
-    mShell.ShowProgressLine(Text(kAppMsgProgressObjects));
+    mCopierStatus = std::make_unique<CCopierStatus>(*mCatalog);
+    mLink.StatusPoll().SetRecord(&mStatusPort);
+    mLink.JobListPoll().SetRecord(&mStatusPort);
+    shell.ShowProgressLine(Text(kAppMsgProgressObjects));
 
-    if (!mShell.CreateFrame()) {
-        mShell.DestroyProgressWindow();
-        mShell.SetWaitCursor(false);
+    mFrame = shell.CreateFrame();
+    if (!mFrame) {
+        shell.DestroyProgressWindow();
+        prompts.SetWaitCursor(false);
         return false;
     }
-    mShell.ShowProgressLine(Text(kAppMsgProgressReconnect));
+    shell.ShowProgressLine(Text(kAppMsgProgressReconnect));
 
-    ReconnectLastServer();
+    // The reconnect: the sheet opens on the copier status page, then the
+    // remembered server is connected before the first tick runs.
+    if (mFrame->ActiveSheetPage())
+        mFrame->SetActiveSheetPage(kPageCopierStatus);
+    settings.SetProfileKey(Text(kMiscProfileKey));
+    mChooser.ReconnectLastServer(beepOnError);
 
     timerFailed = false;
-    if (!mShell.StartTimer()) {
-        mShell.ShowMessage(Text(kAppMsgTimerFailed));
+    if (!shell.StartTimer()) {
+        prompts.ShowMessage(Text(kAppMsgTimerFailed));
         timerFailed = true;
     }
 
     tickGate = true;
-    mShell.SetWaitCursor(false);
-    mShell.DestroyProgressWindow();
+    prompts.SetWaitCursor(false);
+    shell.DestroyProgressWindow();
     return true;
 }
 
 void CViewerApp::ReadMachinePorts()
 {
-    const std::optional<std::uint16_t> stream = ParsePort(mSettings.MachineValue("StreamPort"));
-    const std::optional<std::uint16_t> status = ParsePort(mSettings.MachineValue("StatusPort"));
+    const std::optional<std::uint16_t> stream = ParsePort(mPorts.settings.MachineValue("StreamPort"));
+    const std::optional<std::uint16_t> status = ParsePort(mPorts.settings.MachineValue("StatusPort"));
     if (stream || status) {
         CSocketPump& pump = mLink.Pump();
         pump.SetPorts(stream.value_or(pump.StreamPort()), status.value_or(pump.StatusPort()));
     }
 }
 
-void CViewerApp::ReconnectLastServer()
-{
-    mSettings.SetProfileKey(Text(kMiscProfileKey));
-    mLastChosen.name = mSettings.ProfileText(kSectionLastChosen, "name");
-    mLastChosen.port = mSettings.ProfileText(kSectionLastChosen, "port");
-    mLastChosen.driver = mSettings.ProfileText(kSectionLastChosen, "driver");
-    beepOnError = mSettings.ProfileInt(kSectionConfiguration, "beep") != 0 ? 1 : 0;
-    mShell.ReconnectLastServer(mLastChosen);
-}
-
 int CViewerApp::ShutDown()
 {
     // No tick may run over what is torn down here.
     tickGate = false;
+    mFrame = nullptr;
     mLink.Queue().Session_Delete_All();
+    mLink.StatusPoll().SetRecord(nullptr);
+    mLink.JobListPoll().SetRecord(nullptr);
+    mCopierStatus.reset();
     mLink.SetCatalog(nullptr);
     mCatalog = std::make_unique<CMessageCatalog>();
     return 1;
 }
 
+std::optional<int> CViewerApp::ActiveSheetPage() const
+{
+    if (!mFrame)
+        return std::nullopt;
+    std::optional<int> page = mFrame->ActiveSheetPage();
+    if (page && (*page < 0 || *page >= kSheetPages))
+        return std::nullopt;
+    return page;
+}
+
+ISheetPage& CViewerApp::Page(int index)
+{
+    return *mPages.at(static_cast<std::size_t>(index));
+}
+
+void CViewerApp::SetPage(int index, ISheetPage* page)
+{
+    mPages.at(static_cast<std::size_t>(index)) = page ? page : &mEmptyPage;
+}
+
 void CViewerApp::Tick()
 {
-    const bool minimised = mShell.IsFrameMinimised();
+    const bool minimised = mFrame && mFrame->IsMinimised();
     if (!tickGate)
         return;
     GateGuard gate(tickGate);
 
     nowTick = mClock.TickCount();
+    const std::optional<int> page = ActiveSheetPage();
     if (nowTick < lastRefreshTick || nowTick - lastRefreshTick >= kRefreshIntervalMs) {
         lastRefreshTick = nowTick;
         // Without a frame, view or sheet the rest of the step is skipped.
-        if (const std::optional<int> page = mShell.ActiveSheetPage())
-            mShell.OnceASecond(*page, minimised);
+        if (page) {
+            Page(*page).OnceASecond(minimised);
+            if (!minimised) {
+                mLink.StatusPoll().FetchCopierStatus(*page);
+                mLink.JobListPoll().FetchJobList(*page);
+            }
+        }
     }
 
     // No network work at all while the main frame is minimised.
     if (minimised)
         return;
 
-    mShell.RunFrameStep();
+    FrameStep(page);
     mLink.StepLink();
+}
+
+void CViewerApp::FrameStep(std::optional<int> page)
+{
+    if (page)
+        Page(*page).FrameStep();
+    // Slot order, the fetch transfer before the send transfer of a slot;
+    // nothing to walk while no transfer is registered.
+    mLink.PollTransfers();
+    if (!mFrame)
+        return;
+    UpdateTitle();
+    mAdmin.AdminStep();
+    UpdatePanes();
+}
+
+void CViewerApp::UpdateTitle()
+{
+    if (!mFrame)
+        return;
+    const CSocketPump& pump = mLink.Pump();
+    // Compared, not rebuilt: the title changes only with what it shows.
+    if (mShownTitle && mShownTitle->name == pump.ServerName() && mShownTitle->port == pump.ServerPort() &&
+        mShownTitle->level == mAccessLevel && mShownTitle->answering == mLink.ServerAnswering())
+        return;
+    mShownTitle = TitleInputs{pump.ServerName(), pump.ServerPort(), mAccessLevel, mLink.ServerAnswering()};
+    mFrame->SetTitle(FrameTitle());
+}
+
+void CViewerApp::UpdatePanes()
+{
+    if (!mFrame || mPanesRevision == mStatusRevision)
+        return;
+    mPanesRevision = mStatusRevision;
+    for (int i = 0; i < 5; ++i)
+        mFrame->SetPaneText(i, PaneText(i));
 }
 
 int CViewerApp::Idle(int /*count*/)
@@ -231,29 +298,157 @@ int CViewerApp::Idle(int /*count*/)
     return 0;
 }
 
+void CViewerApp::SetAccessLevel(std::int32_t level)
+{
+    if (level == mAccessLevel)
+        return;
+    mAccessLevel = level;
+    // The job list is rebuilt under the new rights.
+    if (mCopierStatus)
+        mCopierStatus->fetchedJobListGeneration = -1;
+}
+
+bool CViewerApp::HasRight(std::string_view name) const
+{
+    return kestrel::HasRight(mRights, name, mAccessLevel);
+}
+
 std::string CViewerApp::AccessLevelLabel() const
 {
-    if (accessLevel == kAccessAdministrator)
+    if (mAccessLevel == kAccessAdministrator)
         return Text(kRightsAdministratorName);
-    if (accessLevel == kAccessOperator)
+    if (mAccessLevel == kAccessOperator)
         return Text(kRightsOperatorName);
     return {};
 }
 
-std::string CViewerApp::FrameTitle()
+std::string CViewerApp::FrameTitle() const
 {
-    CSocketPump& pump = mLink.Pump();
-    std::string title = pump.ServerName();
-    if (!title.empty() && !pump.ServerPort().empty() && pump.ServerPort() != title)
-        title += "   " + pump.ServerPort();
-    if (!title.empty())
-        title += "          " + AccessLevelLabel();
-    if (!mLink.serverAnswering) {
+    const CSocketPump& pump = mLink.Pump();
+    return BuildFrameTitle(pump.ServerName(), pump.ServerPort(), AccessLevelLabel(), mLink.ServerAnswering(),
+                           Text(kMiscTitle), Text(kMiscNotAnswering));
+}
+
+std::string CViewerApp::BuildFrameTitle(std::string_view name, std::string_view port,
+                                        std::string_view levelLabel, bool answering,
+                                        std::string_view appTitle, std::string_view notAnswering)
+{
+    std::string title(name);
+    if (!title.empty() && !port.empty() && port != title) {
+        title += "   ";
+        title += port;
+    }
+    if (!title.empty()) {
+        title += "          ";
+        title += levelLabel;
+    }
+    if (!answering) {
         if (title.empty())
-            title = Text(kMiscTitle);
-        title += "    " + Text(kMiscNotAnswering);
+            title = appTitle;
+        title += "    ";
+        title += notAnswering;
     }
     return title;
+}
+
+std::string CViewerApp::PaneText(int pane) const
+{
+    // Pane 0 carries the copier status record's pause and state texts, panes
+    // 1 to 4 its job storage and job figures behind their labels.
+    if (pane < 0 || pane >= 5)
+        return {};
+    const CCopierStatus* status = mCopierStatus.get();
+    if (pane == 0) {
+        if (!status)
+            return {};
+        const std::string& pause = status->Text(kSlotPause);
+        return pause.empty() ? status->Text(kSlotState) : pause + ", " + status->Text(kSlotState);
+    }
+    std::string text = Text(kMiscPaneLabels.At(pane - 1));
+    if (status)
+        text += status->Text(static_cast<StatusTextSlot>(kSlotJobStorage + (pane - 1)));
+    return text;
+}
+
+// ---- IChooserHost
+
+void CViewerApp::ResetRightsToDefaults()
+{
+    InitRightsDefaults(mRights, *mCatalog);
+}
+
+bool CViewerApp::ActivePageMayLeave()
+{
+    const std::optional<int> page = ActiveSheetPage();
+    return !page || Page(*page).OnKillActive();
+}
+
+void CViewerApp::RefreshActivePage()
+{
+    if (const std::optional<int> page = ActiveSheetPage())
+        Page(*page).OnSetActive();
+}
+
+void CViewerApp::ResetServerRecords()
+{
+    if (mCopierStatus) {
+        mCopierStatus->Reset();
+        ++mStatusRevision;
+    }
+}
+
+void CViewerApp::StartConfigurationLoad()
+{
+    mAdmin.StartConfigFetch(kConfigLoad, mAdmin.ConfigurationPath());
+}
+
+// ---- IAdminHost
+
+void CViewerApp::ConfigurationArrived(int option, std::string_view text)
+{
+    if (option == kConfigLoad) {
+        (void)LoadRights(text, mRights);
+        (void)LoadPasswords(text, mPasswords);
+    }
+}
+
+std::uint32_t CViewerApp::CopierType() const
+{
+    return mCopierStatus ? mCopierStatus->copierType() : 0;
+}
+
+// ---- What the polls see of the copier status record
+
+bool CViewerApp::StatusRecordPort::Parse(const unsigned char* data, std::uint32_t length)
+{
+    if (!mApp.mCopierStatus)
+        return false;
+    const CSocketPump& pump = mApp.mLink.Pump();
+    const bool ok =
+        mApp.mCopierStatus->Parse(data, length, *mApp.mJobs, pump.ServerShareName() + pump.PortSuffix());
+    ++mApp.mStatusRevision;
+    return ok;
+}
+
+std::uint32_t CViewerApp::StatusRecordPort::JobListGeneration() const
+{
+    return mApp.mCopierStatus ? mApp.mCopierStatus->jobListGeneration() : 0;
+}
+
+std::int32_t CViewerApp::StatusRecordPort::FetchedJobListGeneration() const
+{
+    return mApp.mCopierStatus ? mApp.mCopierStatus->fetchedJobListGeneration : -1;
+}
+
+void CViewerApp::StatusRecordPort::SetFetchedJobListGeneration(std::int32_t generation)
+{
+    if (mApp.mCopierStatus)
+        mApp.mCopierStatus->fetchedJobListGeneration = generation;
+}
+
+std::string CViewerApp::CatalogText(int section, int entry) const
+{
+    return Text(section, entry);
 }
 
 } // namespace kestrel

@@ -1,17 +1,26 @@
 // The application object: owns every long-lived piece of the console (the
-// message catalog, the diagnostic log, the server link with its flags, busy
-// count and transfer registries), starts the program in its fixed order and
-// then drives the whole system from the main frame's 5 ms timer through
-// Tick(). Windows and dialogs are reached only through IShell, the registry
-// and profile only through IAppSettings, so this class is free of Qt.
+// message catalog, the diagnostic log, the server link with its state, polls,
+// busy count and transfer registries, the server chooser, the
+// administration engine, the main sheet's pages), starts the program in its
+// fixed order and then drives the whole system from the 5 ms timer through
+// Tick(). Windows are reached only through IShell and IFrameView, the user
+// only through Prompts, the registry and profile only through IAppSettings,
+// the system's printers only through IPrinterList; so this class is free of
+// Qt, and a test can run two consoles against one server.
 #pragma once
 
+#include "admin/Passwords.h"
 #include "admin/Rights.h"
+#include "app/Shell.h"
 #include "base/Clock.h"
 #include "base/DiagnosticLog.h"
 #include "base/MessageCatalog.h"
-#include "app/Shell.h"
+#include "frame/AdminEngine.h"
+#include "frame/ServerChooser.h"
 #include "link/LinkContext.h"
+#include "views/CopierStatus.h"
+#include "views/JobLookup.h"
+#include "views/SheetPage.h"
 
 #include <array>
 #include <cstdint>
@@ -24,6 +33,10 @@ namespace kestrel {
 struct CatalogEntry;
 class CFetchTransfer;
 class CSendTransfer;
+class IAlert;
+class IDialogRunner;
+class IPrinterList;
+class Prompts;
 
 // The operating system version as the system reports it. The form view
 // tells old Windows NT versions apart by the platform and the major version;
@@ -59,10 +72,6 @@ struct AccountingSettings
     std::int32_t fileType = 0;
 };
 
-// Main sheet page indexes.
-inline constexpr int kPageCopierStatus = 0;
-inline constexpr int kPageJobList = 1;
-
 // The once-a-second step runs when at least this much time has passed since
 // the last one (or the tick count went backwards).
 inline constexpr std::uint32_t kRefreshIntervalMs = 1000;
@@ -71,14 +80,23 @@ inline constexpr std::uint32_t kRefreshIntervalMs = 1000;
 // supply it, so it is the program's own text).
 inline constexpr std::string_view kCatalogMissingText = "Error: Unable to load the message text.";
 
-class CViewerApp
+// What the platform and the user interface give the application object.
+struct AppPorts
+{
+    IAppSettings& settings;
+    IShell& shell;
+    Prompts& prompts;
+    IPrinterList& printers;
+};
+
+class CViewerApp final : private IChooserHost, private IAdminHost
 {
 public:
     // Queries the OS version (OsVersionKnown() tells whether that worked;
     // the program ends with status 1 when it did not) and sets the access
     // level, the accounting settings and the beep switch to their defaults.
-    CViewerApp(const Clock& clock, IAppSettings& settings, IShell& shell);
-    ~CViewerApp();
+    CViewerApp(const Clock& clock, const AppPorts& ports);
+    ~CViewerApp() override;
     CViewerApp(const CViewerApp&) = delete;
     CViewerApp& operator=(const CViewerApp&) = delete;
 
@@ -95,9 +113,8 @@ public:
     int Idle(int count);
 
     // Link state.
-    [[nodiscard]] bool IsConnected() const { return mLink.connected; }
-    void SetConnected(bool connected) { mLink.connected = connected; }
-    [[nodiscard]] bool ServerAnswering() const { return mLink.serverAnswering; }
+    [[nodiscard]] bool IsConnected() const { return mLink.IsConnected(); }
+    [[nodiscard]] bool ServerAnswering() const { return mLink.ServerAnswering(); }
 
     // The administration busy count: raise (true when it is now above 1),
     // lower to not below 0 (returns the new value), test (above 0).
@@ -106,23 +123,47 @@ public:
     [[nodiscard]] bool IsBusy() const { return mLink.IsBusy(); }
     [[nodiscard]] std::int32_t BusyCount() const { return mLink.BusyCount(); }
 
-    // The registries of live transfers.
-    void RegisterFetch(CFetchTransfer* t) { mLink.RegisterFetch(t); }
-    void UnregisterFetch(CFetchTransfer* t) { mLink.UnregisterFetch(t); }
-    void RegisterSend(CSendTransfer* t) { mLink.RegisterSend(t); }
-    void UnregisterSend(CSendTransfer* t) { mLink.UnregisterSend(t); }
-
     // The main sheet's active page; none while the frame, view or sheet is
     // missing.
-    [[nodiscard]] std::optional<int> ActiveSheetPage() const { return mShell.ActiveSheetPage(); }
+    [[nodiscard]] std::optional<int> ActiveSheetPage() const;
+    // The page object of a sheet index (0 or 1); the widgets bind to it.
+    [[nodiscard]] ISheetPage& Page(int index);
+    // Puts a page object in place of the empty one (the pages' own engines
+    // plug in here).
+    void SetPage(int index, ISheetPage* page);
+
+    // The access level: 0 Administrator, 100 Operator, -1 ordinary user. A
+    // change marks the job list for a fresh fetch.
+    [[nodiscard]] std::int32_t AccessLevel() const { return mAccessLevel; }
+    void SetAccessLevel(std::int32_t level) override;
+    // Whether the current access level holds a right.
+    [[nodiscard]] bool HasRight(std::string_view name) const;
+    CRightsTable& Rights() { return mRights; }
+    const CRightsTable& Rights() const { return mRights; }
+    CPasswordTable& Passwords() { return mPasswords; }
+
+    // The copier status record (created at start-up, once the catalog is
+    // there) and the job table it asks for the ripping and printing jobs.
+    [[nodiscard]] CCopierStatus* CopierStatus() { return mCopierStatus.get(); }
+    [[nodiscard]] const CCopierStatus* CopierStatus() const { return mCopierStatus.get(); }
+    // The job table the status record reads (none until the job table is set).
+    void SetJobLookup(const IJobLookup* jobs) { mJobs = jobs; }
 
     // The main frame's title by the frame step's rule: server display name,
     // the port name when it differs, the access level's label, and while the
     // server does not answer [Miscellaneous] 31 (after [Miscellaneous] 1 when
     // nothing else is there).
-    [[nodiscard]] std::string FrameTitle();
+    [[nodiscard]] std::string FrameTitle() const;
+    // The same rule on its inputs: appTitle is [Miscellaneous] 1,
+    // notAnswering [Miscellaneous] 31.
+    [[nodiscard]] static std::string BuildFrameTitle(std::string_view name, std::string_view port,
+                                                     std::string_view levelLabel, bool answering,
+                                                     std::string_view appTitle,
+                                                     std::string_view notAnswering);
     // The access level's label for the title ([UserRights] 2 or 0, else empty).
     [[nodiscard]] std::string AccessLevelLabel() const;
+    // The five status bar panes' texts.
+    [[nodiscard]] std::string PaneText(int pane) const;
 
     // A catalog text, the empty text when absent.
     [[nodiscard]] std::string Text(int section, int entry) const;
@@ -131,10 +172,13 @@ public:
 
     CLinkContext& Link() { return mLink; }
     const CLinkContext& Link() const { return mLink; }
+    CServerChooser& Chooser() { return mChooser; }
+    CAdminEngine& Admin() { return mAdmin; }
+    const CAdminEngine& Admin() const { return mAdmin; }
     DiagnosticLog& Log() { return mLog; }
     const Clock& GetClock() const { return mClock; }
-    IAppSettings& Settings() { return mSettings; }
-    IShell& Shell() { return mShell; }
+    IAppSettings& Settings() { return mPorts.settings; }
+    Prompts& GetPrompts() { return mPorts.prompts; }
 
     [[nodiscard]] bool OsVersionKnown() const { return mOsVersion.has_value(); }
     [[nodiscard]] OsVersion GetOsVersion() const { return mOsVersion.value_or(OsVersion{}); }
@@ -143,43 +187,107 @@ public:
     // The leading numbers of a kernel release text ("6.1.0-13-amd64").
     [[nodiscard]] static OsVersion ParseRelease(std::string_view release);
 
-    // The server remembered in the profile, as read at start-up.
-    [[nodiscard]] const LastChosenServer& LastChosen() const { return mLastChosen; }
-
     // Program-wide texts copied from the catalog once at start-up.
     [[nodiscard]] const std::string& MediaFileName() const { return mMediaFileName; }       // [Misc] 20
     [[nodiscard]] const std::string& ConfigPathFormat() const { return mConfigPathFormat; } // [Misc] 21
     [[nodiscard]] const std::string& MediaPathFormat() const { return mMediaPathFormat; }   // [Misc] 22
     [[nodiscard]] const std::string& PrinterDriverName() const { return mPrinterDriver; }   // [Misc] 23
+    // [Miscellaneous] 21 formatted with "cfg".
+    [[nodiscard]] const std::string& ConfigurationPath() const { return mAdmin.ConfigurationPath(); }
 
     [[nodiscard]] bool TickGate() const { return tickGate; }
     [[nodiscard]] bool TimerFailed() const { return timerFailed; }
     [[nodiscard]] std::uint32_t LastRefreshTick() const { return lastRefreshTick; }
     [[nodiscard]] std::uint32_t NowTick() const { return nowTick; }
+    [[nodiscard]] IFrameView* Frame() const { return mFrame; }
 
-    // Access level: 0 Administrator, 100 Operator, -1 ordinary user.
-    std::int32_t accessLevel = kAccessUser;
     // The accounting export settings in force.
     AccountingSettings accounting;
     // Beep when the copier is in an error state (0 or 1).
     std::int32_t beepOnError = 0;
+    // The calibration mode holder: the calibration wizard's mode.
+    std::int32_t calibrationMode = 0;
 
 private:
+    // IChooserHost
+    void ResetRightsToDefaults() override;
+    [[nodiscard]] bool ActivePageMayLeave() override;
+    void RefreshActivePage() override;
+    void ResetServerRecords() override;
+    void StartConfigurationLoad() override;
+    // IAdminHost
+    void ConfigurationArrived(int option, std::string_view text) override;
+    [[nodiscard]] std::uint32_t CopierType() const override;
+    [[nodiscard]] std::string CatalogText(int section, int entry) const override;
+
     void ReadMachinePorts();
-    void ReconnectLastServer();
+    void FrameStep(std::optional<int> page);
+    void UpdateTitle();
+    void UpdatePanes();
+
+    // What the polls see of the copier status record.
+    class StatusRecordPort final : public IStatusRecord
+    {
+    public:
+        explicit StatusRecordPort(CViewerApp& app) : mApp(app) {}
+        [[nodiscard]] bool Parse(const unsigned char* data, std::uint32_t length) override;
+        [[nodiscard]] std::uint32_t JobListGeneration() const override;
+        [[nodiscard]] std::int32_t FetchedJobListGeneration() const override;
+        void SetFetchedJobListGeneration(std::int32_t generation) override;
+
+    private:
+        CViewerApp& mApp;
+    };
+    // A job table that holds no job, until the real one is set.
+    class NoJobs final : public IJobLookup
+    {
+    public:
+        [[nodiscard]] std::optional<RippingJobInfo> FindRippingJob(std::uint32_t) const override
+        {
+            return {};
+        }
+        [[nodiscard]] std::optional<PrintingJobInfo> FindPrintingJob() const override { return {}; }
+    };
 
     const Clock& mClock;
-    IAppSettings& mSettings;
-    IShell& mShell;
+    AppPorts mPorts;
     DiagnosticLog mLog;
     CLinkContext mLink;
     std::unique_ptr<CMessageCatalog> mCatalog;
+    CAdminEngine mAdmin;
+    CServerChooser mChooser;
     std::optional<OsVersion> mOsVersion;
-    LastChosenServer mLastChosen;
+    std::int32_t mAccessLevel = kAccessUser;
+    CRightsTable mRights;
+    CPasswordTable mPasswords;
+    std::unique_ptr<CCopierStatus> mCopierStatus;
+    StatusRecordPort mStatusPort{*this};
+    NoJobs mNoJobs;
+    const IJobLookup* mJobs = &mNoJobs;
+    // Counts the status replies parsed, so the panes are rebuilt only after one.
+    std::uint64_t mStatusRevision = 0;
+    std::uint64_t mPanesRevision = ~std::uint64_t{0};
     std::string mMediaFileName;
     std::string mConfigPathFormat;
     std::string mMediaPathFormat;
     std::string mPrinterDriver;
+
+    // The main sheet's pages; an empty page until the page engines plug in.
+    ISheetPage mEmptyPage;
+    std::array<ISheetPage*, kSheetPages> mPages{&mEmptyPage, &mEmptyPage};
+    IFrameView* mFrame = nullptr;
+
+    // What the title and panes were last built from, so that they are
+    // rebuilt only when something they show has changed.
+    struct TitleInputs
+    {
+        std::string name;
+        std::string port;
+        std::int32_t level = 0;
+        bool answering = false;
+        bool operator==(const TitleInputs&) const = default;
+    };
+    std::optional<TitleInputs> mShownTitle;
 
     std::uint32_t lastRefreshTick = 0;
     std::uint32_t nowTick = 0;

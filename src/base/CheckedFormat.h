@@ -14,7 +14,14 @@ namespace kestrel {
 class FormatArg
 {
 public:
-    enum class Kind { Int, UInt, Double, String, Char };
+    enum class Kind
+    {
+        Int,
+        UInt,
+        Double,
+        String,
+        Char
+    };
 
     FormatArg(int v) : mKind(Kind::Int), mInt(v) {}
     FormatArg(long v) : mKind(Kind::Int), mInt(v) {}

@@ -43,6 +43,8 @@ void DiagnosticLog::Emit(const std::string& line)
 
 void DiagnosticLog::LogLine(std::string_view text)
 {
+    if (!Active())
+        return;
     std::time_t now = mClock.WallTime();
     std::tm local{};
     localtime_r(&now, &local);
@@ -56,6 +58,8 @@ void DiagnosticLog::LogLine(std::string_view text)
 
 void DiagnosticLog::LogFormat(std::string_view format, long value)
 {
+    if (!Active())
+        return;
     std::string out;
     bool done = false;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -73,6 +77,8 @@ void DiagnosticLog::LogFormat(std::string_view format, long value)
 
 void DiagnosticLog::DebugOutput(std::string_view text)
 {
+    if (!Active())
+        return;
     Emit(std::string(text));
 }
 

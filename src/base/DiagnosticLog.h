@@ -30,7 +30,13 @@ public:
     // same sink, here).
     void DebugOutput(std::string_view text);
 
-    // The last line built (kept for tests; passwords are never logged).
+    // Lines are built only while they go somewhere: a sink, or the last
+    // line kept for inspection (tests). Without either, logging costs a
+    // test and nothing else.
+    void KeepLastLine(bool keep) { mKeepLast = keep; }
+    [[nodiscard]] bool Active() const { return mSink != nullptr || mKeepLast; }
+    // The last line built (while kept or sent to a sink; passwords are never
+    // logged).
     [[nodiscard]] const std::string& LastLine() const { return mLast; }
 
 private:
@@ -39,6 +45,7 @@ private:
     const Clock& mClock;
     std::FILE* mSink = nullptr;
     bool mOwnsSink = false;
+    bool mKeepLast = false;
     std::string mLast;
 };
 

@@ -1,6 +1,7 @@
 // The link context (see LinkContext.h).
 #include "link/LinkContext.h"
 
+#include "base/CatalogEntries.h"
 #include "link/Transfers.h"
 
 #include <algorithm>
@@ -8,46 +9,54 @@
 namespace kestrel {
 
 CLinkContext::CLinkContext(const Clock& clock, DiagnosticLog& log)
-    : mClock(clock), mLog(log), mPump(clock), mQueue(mPump, log)
+    : mClock(clock), mLog(log), mPump(clock), mQueue(mPump, log), mStatusPoll(*this), mJobListPoll(*this)
 {
     mPump.ResetLink();
     mQueue.ResetQueues();
 }
 
+std::string CLinkContext::Text(const CatalogEntry& entry) const
+{
+    return mCatalog ? CatalogText(*mCatalog, entry.section, entry.entry) : std::string();
+}
+
 namespace {
 
-template <typename T, std::size_t N> void Register(std::array<T*, N>& slots, std::vector<T*>& overflow, T* t)
+// Both return whether the registry changed.
+template <typename T, std::size_t N> bool Register(std::array<T*, N>& slots, std::vector<T*>& overflow, T* t)
 {
     if (!t)
-        return;
+        return false;
     for (T*& s : slots) {
         if (!s) {
             s = t;
-            return;
+            return true;
         }
     }
     // All slots taken: the overflow list keeps the transfer polled.
     overflow.push_back(t);
+    return true;
 }
 
 template <typename T, std::size_t N>
-void Unregister(std::array<T*, N>& slots, std::vector<T*>& overflow, T* t, bool walking)
+bool Unregister(std::array<T*, N>& slots, std::vector<T*>& overflow, T* t, bool walking)
 {
     if (!t)
-        return;
+        return false;
     for (T*& s : slots) {
         if (s == t) {
             s = nullptr;
-            return;
+            return true;
         }
     }
     auto it = std::find(overflow.begin(), overflow.end(), t);
     if (it == overflow.end())
-        return;
+        return false;
     if (walking)
         *it = nullptr; // compacted when the walk ends
     else
         overflow.erase(it);
+    return true;
 }
 
 template <typename T> std::size_t Live(const T& list)
@@ -60,22 +69,26 @@ template <typename T> std::size_t Live(const T& list)
 
 void CLinkContext::RegisterFetch(CFetchTransfer* t)
 {
-    Register(mFetches, mFetchOverflow, t);
+    if (Register(mFetches, mFetchOverflow, t))
+        ++mLiveTransfers;
 }
 
 void CLinkContext::UnregisterFetch(CFetchTransfer* t)
 {
-    Unregister(mFetches, mFetchOverflow, t, mWalkDepth > 0);
+    if (Unregister(mFetches, mFetchOverflow, t, mWalkDepth > 0))
+        --mLiveTransfers;
 }
 
 void CLinkContext::RegisterSend(CSendTransfer* t)
 {
-    Register(mSends, mSendOverflow, t);
+    if (Register(mSends, mSendOverflow, t))
+        ++mLiveTransfers;
 }
 
 void CLinkContext::UnregisterSend(CSendTransfer* t)
 {
-    Unregister(mSends, mSendOverflow, t, mWalkDepth > 0);
+    if (Unregister(mSends, mSendOverflow, t, mWalkDepth > 0))
+        --mLiveTransfers;
 }
 
 std::size_t CLinkContext::RegisteredFetchCount() const
@@ -95,6 +108,8 @@ std::size_t CLinkContext::OverflowCount() const
 
 void CLinkContext::PollTransfers()
 {
+    if (mLiveTransfers == 0)
+        return;
     ++mWalkDepth;
     // Each slot is read afresh, so a transfer that a poll deletes (or one a
     // modal dialog creates) is seen as it is now.

@@ -1,15 +1,16 @@
 // Everything the application object holds for the server link: the socket
-// pump, the session queue, the link and poll flags, the administration busy
-// count and the two registries of live transfers. CViewerApp owns one and
-// hands it down by reference; nothing here is global.
+// pump, the session queue, the link state, the two polls, the administration
+// busy count and the two registries of live transfers. CViewerApp owns one
+// and hands it down by reference; nothing here is global.
 #pragma once
 
+#include "link/Polls.h"
 #include "link/SessionQueue.h"
 #include "link/SocketPump.h"
-#include "link/TransferUi.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kestrel {
@@ -19,6 +20,15 @@ class CFetchTransfer;
 class CMessageCatalog;
 class CSendTransfer;
 class DiagnosticLog;
+class Prompts;
+struct CatalogEntry;
+
+// Whether the console has a server: both sockets open to it.
+enum class LinkState
+{
+    Disconnected,
+    Connected
+};
 
 class CLinkContext
 {
@@ -29,28 +39,33 @@ public:
     CLinkContext(const CLinkContext&) = delete;
     CLinkContext& operator=(const CLinkContext&) = delete;
 
-    // Where send transfers show their wait window, cursor and error dialog;
-    // null: nothing is shown.
-    void SetTransferUi(ITransferUi* ui) { mUi = ui; }
-    [[nodiscard]] ITransferUi* TransferUi() const { return mUi; }
-    // Source of the send transfer's time-out text; null: the empty text.
+    // Where transfers and polls show their wait windows, cursor and
+    // messages; null: nothing is shown.
+    void SetPrompts(Prompts* prompts) { mPrompts = prompts; }
+    [[nodiscard]] Prompts* GetPrompts() const { return mPrompts; }
+    // Source of the link's message texts; null: the empty text.
     void SetCatalog(const CMessageCatalog* catalog) { mCatalog = catalog; }
     [[nodiscard]] const CMessageCatalog* Catalog() const { return mCatalog; }
+    // A catalog text, the empty text when absent or without a catalog.
+    [[nodiscard]] std::string Text(const CatalogEntry& entry) const;
 
     CSocketPump& Pump() { return mPump; }
+    const CSocketPump& Pump() const { return mPump; }
     CSessionQueue& Queue() { return mQueue; }
     const Clock& GetClock() const { return mClock; }
     DiagnosticLog& Log() { return mLog; }
 
-    // Link and poll flags, false at start.
-    bool connected = false;       // both sockets are open to a server
-    bool serverAnswering = false; // the last status exchange succeeded
-    bool statusExchangeBusy = false;
-    bool statusReplyArrived = false;
-    bool jobListFetchBusy = false;
-    bool jobListReplyArrived = false;
-    std::int32_t statusTimeouts = 0;   // status exchanges in a row that went unanswered
-    std::uint16_t statusWaitCount = 0; // once-a-second steps spent waiting for a reply
+    // The link state; only the connect operation (and start-up) sets it.
+    void SetConnected(bool connected) { mState = connected ? LinkState::Connected : LinkState::Disconnected; }
+    [[nodiscard]] bool IsConnected() const { return mState == LinkState::Connected; }
+    [[nodiscard]] LinkState State() const { return mState; }
+
+    // The two polls, stepped once a second by the tick.
+    CStatusPoll& StatusPoll() { return mStatusPoll; }
+    const CStatusPoll& StatusPoll() const { return mStatusPoll; }
+    CJobListPoll& JobListPoll() { return mJobListPoll; }
+    const CJobListPoll& JobListPoll() const { return mJobListPoll; }
+    [[nodiscard]] bool ServerAnswering() const { return mStatusPoll.ServerAnswering(); }
 
     // The administration busy count: outstanding administration and ticket
     // work; while it is above 0 the polls start nothing new.
@@ -68,7 +83,11 @@ public:
     void ClearBusy() { mBusyCount = 0; }
 
     // Neither a status exchange nor a job list fetch is outstanding.
-    [[nodiscard]] bool LinkFree() const { return !statusExchangeBusy && !jobListFetchBusy; }
+    [[nodiscard]] bool LinkFree() const { return !mStatusPoll.Outstanding() && !mJobListPoll.Outstanding(); }
+
+    // Whether any transfer is registered: the tick walks the registries only
+    // when one is.
+    [[nodiscard]] bool HasTransfers() const { return mLiveTransfers > 0; }
 
     // The registries of live transfers: the first free of 256 slots. When all
     // are taken the transfer goes on an overflow list that is polled after the
@@ -96,8 +115,12 @@ private:
     DiagnosticLog& mLog;
     CSocketPump mPump;
     CSessionQueue mQueue;
-    ITransferUi* mUi = nullptr;
+    CStatusPoll mStatusPoll;
+    CJobListPoll mJobListPoll;
+    LinkState mState = LinkState::Disconnected;
+    Prompts* mPrompts = nullptr;
     const CMessageCatalog* mCatalog = nullptr;
+    std::size_t mLiveTransfers = 0;
     std::int32_t mBusyCount = 0;
     std::array<CFetchTransfer*, kRegistrySlots> mFetches{};
     std::array<CSendTransfer*, kRegistrySlots> mSends{};

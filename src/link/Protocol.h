@@ -54,8 +54,8 @@ inline void PutLE32(unsigned char* p, std::uint32_t v)
 struct RequestHeader
 {
     std::uint32_t operation = 0;
-    std::string path;          // at most 63 characters travel; longer is cut
-    std::uint32_t length = 0;  // fetch: capacity offered; store: content bytes
+    std::string path;         // at most 63 characters travel; longer is cut
+    std::uint32_t length = 0; // fetch: capacity offered; store: content bytes
     std::uint32_t reserved1 = 0;
     std::uint32_t reserved2 = 0;
 
@@ -136,11 +136,34 @@ inline void EncodeStatusRequest(unsigned char* out, std::string_view name)
 // True when the 84 bytes look like a status request.
 [[nodiscard]] inline bool IsStatusRequest(const unsigned char* in, std::size_t n)
 {
-    return n >= kStatusRequestSize && in[0] == 0xFF && in[1] == 'C' && in[2] == 'A' &&
-           in[3] == 'I' && GetLE32(in + 4) == kOpStatus;
+    return n >= kStatusRequestSize && in[0] == 0xFF && in[1] == 'C' && in[2] == 'A' && in[3] == 'I' &&
+           GetLE32(in + 4) == kOpStatus;
 }
 
-// Bytes 8 to 11 of a status reply hold the reply's whole length.
+// The status reply: one datagram of at most 512 bytes. Its 12-byte frame
+// is 0xFF, "CAI", the operation (2) and, at bytes 8 to 11, the reply's whole
+// length; the copier status text follows.
 inline constexpr std::size_t kStatusReplyLengthOffset = 8;
+inline constexpr std::size_t kStatusReplyFrameSize = 12;
+
+inline void EncodeStatusReplyFrame(unsigned char* out, std::uint32_t totalLength)
+{
+    out[0] = 0xFF;
+    out[1] = 'C';
+    out[2] = 'A';
+    out[3] = 'I';
+    PutLE32(out + 4, kOpStatus);
+    PutLE32(out + kStatusReplyLengthOffset, totalLength);
+}
+
+// The length a reply states for itself; above the 512 the console accepts it
+// counts as 0. A reply too short to state one states 0.
+[[nodiscard]] inline std::uint32_t StatusReplyLength(const unsigned char* reply, std::size_t received)
+{
+    if (received < kStatusReplyLengthOffset + 4)
+        return 0;
+    const std::uint32_t length = GetLE32(reply + kStatusReplyLengthOffset);
+    return length > kStatusReplyMax ? 0 : length;
+}
 
 } // namespace kestrel::proto

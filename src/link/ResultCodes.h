@@ -27,5 +27,9 @@ inline constexpr std::uint16_t khbReadSessionTooLarge = 5;
 inline constexpr std::uint16_t khbReadSessionLinkBroken = 6;
 // The request ring was full; the request was never queued.
 inline constexpr std::uint16_t khbReadSessionQueueFull = 7;
+// The queue was abandoned (Session_Delete_All, after another owner's
+// time-out) while the request waited or ran; for a fetch, received count 0.
+// Its completion flag is set, so an owner without a time limit still ends.
+inline constexpr std::uint16_t khbReadSessionAbandoned = 8;
 
 } // namespace kestrel

@@ -281,12 +281,10 @@ void CSessionQueue::StepRead(SessionCommand& c)
         mExpectedRemaining -= n;
         if (mExpectedRemaining <= 0)
             finished = true;
-        // Less than 1040 bytes of room left while more is expected: the reply
-        // is taken as too large for the buffer and delivers nothing. Owners
-        // size their buffers with that margin; the reference server's length
-        // word ends the read at the file's last byte, so a file at least
-        // 1040 bytes smaller than its buffer always arrives.
-        else if (*c.capacity < kMinReadRoom) {
+        // More still expected than there is room for: the reply is too large
+        // for the buffer and delivers nothing. A file that fits is read to
+        // its last byte, however the bytes arrive.
+        else if (mExpectedRemaining > static_cast<std::int64_t>(*c.capacity)) {
             *c.receivedCount = 0;
             mSessionResult = khbReadSessionTooLarge;
             finished = true;
@@ -337,10 +335,27 @@ void CSessionQueue::RunDatagrams()
     // Any other kind is dropped.
 }
 
+void CSessionQueue::AbandonRequests()
+{
+    // The owners keep their records alive until the completion flag is set
+    // or this has run, so every record in the ring can still be written.
+    for (std::uint16_t i = 0; i < mRequests.Size(); ++i) {
+        SessionRequest* r = mRequests.At(i);
+        if (*r->done)
+            continue; // ended already; its result stands
+        if (r->kind == kSessionFetch && r->receivedCount)
+            *r->receivedCount = 0;
+        if (r->result)
+            *r->result = khbReadSessionAbandoned;
+        *r->done = true;
+    }
+}
+
 void CSessionQueue::Session_Delete_All()
 {
     if (!mCommands.Empty())
         mLog.LogLine("Call to Session_Delete_All()");
+    AbandonRequests();
     while (SessionCommand* c = mCommands.Front()) {
         mCommands.Pop();
         FreeCommand(c);
@@ -372,6 +387,7 @@ void CSessionQueue::ResetQueues()
         FreeCommand(c);
     }
     mPoolUsed.fill(false);
+    AbandonRequests();
     mRequests.Reset();
     mCommands.Reset();
     mDatagramInbox.Reset();

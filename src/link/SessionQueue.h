@@ -38,8 +38,11 @@ inline constexpr std::uint16_t kDatagramReceive = 1;
 inline constexpr std::uint16_t kDatagramSend = 2;
 inline constexpr std::uint16_t kDatagramMoved = 0x100;
 
-// A read that still expects more but has less than this much room left is
-// given up as a reply too large for the buffer.
+// The room margin the console has always kept below a buffer's capacity:
+// files served to it stay at least this much smaller than the buffer, so a
+// console that gave up a read with less room than this left still reads
+// them. This console gives a read up only when the bytes still expected
+// exceed the room left.
 inline constexpr std::uint32_t kMinReadRoom = 0x410; // 1040 bytes
 // The largest single stream receive.
 inline constexpr std::uint32_t kLargestReceive = 65535;
@@ -167,12 +170,15 @@ public:
     void StepSessions();
 
     // Abandons every session: the command and request rings are emptied and
-    // the stream operations cancelled. The requests' completion flags stay
-    // clear; their owners recover by their own time-outs. A stream connection
-    // that an abandoned session had opened is closed, so that the next session
-    // never reads what is left of the abandoned reply.
+    // the stream operations cancelled. Every request that was waiting or
+    // running ends with khbReadSessionAbandoned (completion flag set, a
+    // fetch's received count 0), so owners without a time limit give their
+    // busy count back. A stream connection that an abandoned session had
+    // opened is closed, so that the next session never reads what is left of
+    // the abandoned reply.
     void Session_Delete_All();
-    // All eight ring indices to 0 (start-up, and the status poll's time-out).
+    // All eight ring indices to 0 (start-up, and the status poll's time-out);
+    // requests still in the ring end as abandoned.
     void ResetQueues();
 
     // For inspection.
@@ -191,6 +197,7 @@ private:
     void StartReadBlock(SessionCommand& c);
     void StepRead(SessionCommand& c);
     void EndSessionEarly(std::uint16_t result);
+    void AbandonRequests();
     SessionCommand* AllocateCommand();
     void FreeCommand(SessionCommand* c);
 

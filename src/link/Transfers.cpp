@@ -1,8 +1,9 @@
 // The fetch and send transfers (see Transfers.h).
 #include "link/Transfers.h"
 
+#include "base/CatalogEntries.h"
 #include "base/Clock.h"
-#include "base/MessageCatalog.h"
+#include "base/DialogIds.h"
 #include "link/LinkContext.h"
 #include "link/Protocol.h"
 
@@ -12,9 +13,6 @@
 namespace kestrel {
 
 namespace {
-
-// The error text shown when a send times out: [ErrorMessages] 3.
-constexpr int kSendTimeOutEntry = 3;
 
 bool TimeLimitRanOut(const Clock& clock, std::uint32_t start, std::uint32_t limitMs)
 {
@@ -45,7 +43,7 @@ CFetchTransfer::~CFetchTransfer()
 
 void CFetchTransfer::Fetch(std::uint32_t timeLimitMs, std::string_view path)
 {
-    if (mBusy || !mLink.connected)
+    if (mBusy || !mLink.IsConnected())
         return;
     mResult = khbReadSessionAllOK;
     mDone = false;
@@ -123,7 +121,7 @@ CSendTransfer::~CSendTransfer()
 
 void CSendTransfer::EndUiEffects()
 {
-    ITransferUi* ui = mLink.TransferUi();
+    Prompts* ui = mLink.GetPrompts();
     if (mWaitWindow) {
         if (ui)
             ui->CloseWaitWindow(mWaitWindow);
@@ -139,9 +137,9 @@ void CSendTransfer::EndUiEffects()
 void CSendTransfer::Send(bool withWaitCursor, std::string_view text, std::uint32_t timeLimitMs,
                          std::string_view path)
 {
-    if (mBusy || !mLink.connected)
+    if (mBusy || !mLink.IsConnected())
         return;
-    ITransferUi* ui = mLink.TransferUi();
+    Prompts* ui = mLink.GetPrompts();
     if (ui) {
         if (withWaitCursor && !mCursorShown) {
             ui->SetWaitCursor(true);
@@ -204,10 +202,8 @@ void CSendTransfer::Poll()
         mSendError = khbReadSessionTimeOut;
         // Last: the modal dialog runs a message loop, and nothing of this
         // object is touched after it returns.
-        if (ITransferUi* ui = mLink.TransferUi()) {
-            const CMessageCatalog* catalog = mLink.Catalog();
-            ui->ShowError(catalog ? CatalogText(*catalog, kSecErrorMessages, kSendTimeOutEntry)
-                                  : std::string());
+        if (Prompts* ui = mLink.GetPrompts()) {
+            (void)ui->ShowError(mLink.Text(kErrSendTimedOut));
         }
     }
 }

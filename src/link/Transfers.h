@@ -5,9 +5,9 @@
 // own and report a result code (ResultCodes.h).
 #pragma once
 
+#include "base/Prompts.h"
 #include "link/ResultCodes.h"
 #include "link/SessionQueue.h"
-#include "link/TransferUi.h"
 
 #include <array>
 #include <cstdint>
@@ -103,7 +103,7 @@ private:
     std::vector<unsigned char> mBuffer; // header, then the text and its zero
     std::uint32_t mTotalLength = 0;
     std::uint32_t mRequestLength = 0; // counted down by the queue
-    ITransferUi::WaitWindowHandle mWaitWindow = nullptr;
+    Prompts::WaitWindowHandle mWaitWindow = nullptr;
     bool mCursorShown = false;
 };
 

@@ -8,7 +8,7 @@
 // the time-out, and a scheduler that does not answer gives an empty list.
 #pragma once
 
-#include "app/Ports.h"
+#include "base/Ports.h"
 
 #include <string>
 #include <string_view>

@@ -13,7 +13,7 @@
 // scheduler already lists is left out.
 #pragma once
 
-#include "app/Ports.h"
+#include "base/Ports.h"
 #include "platform/CupsPrinterList.h"
 
 #include <optional>

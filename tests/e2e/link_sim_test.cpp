@@ -57,7 +57,7 @@ protected:
         link.Pump().SetPorts(static_cast<std::uint16_t>(sim->Port("stream")),
                              static_cast<std::uint16_t>(sim->Port("status")));
         ASSERT_TRUE(link.Pump().ConnectServer("127.0.0.1"));
-        link.connected = true;
+        link.SetConnected(true);
     }
     std::string Root() const { return sim->Root(); }
 

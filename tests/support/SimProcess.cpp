@@ -17,11 +17,21 @@ namespace kestrel::test {
 SimProcess::SimProcess(std::string root, std::vector<std::string> extraArgs) : mRoot(std::move(root))
 {
     std::filesystem::create_directories(mRoot);
-    std::vector<std::string> args = {TQ80_SIM_PATH,   "--root",        mRoot,
-                                     "--bind",        "127.0.0.1",     "--stream-port",
-                                     "0",             "--status-port", "0",
-                                     "--raw-port",    "0",             "--control-port",
-                                     "0",             "--catalog",     KESTREL_CATALOG_PATH};
+    std::vector<std::string> args = {TQ80_SIM_PATH,
+                                     "--root",
+                                     mRoot,
+                                     "--bind",
+                                     "127.0.0.1",
+                                     "--stream-port",
+                                     "0",
+                                     "--status-port",
+                                     "0",
+                                     "--raw-port",
+                                     "0",
+                                     "--control-port",
+                                     "0",
+                                     "--catalog",
+                                     KESTREL_CATALOG_PATH};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
 
     int pipeFds[2];

@@ -1,7 +1,6 @@
 // The one main() of every test program.
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

@@ -6,8 +6,11 @@
 #include "admin/ui/ErrorDialog.h"
 #include "admin/ui/JobErrorDialog.h"
 #include "admin/ui/MessageDialog.h"
+#include "base/Prompts.h"
 #include "frame/ui/AboutDialog.h"
-#include "platform/Prompts.h"
+#include "frame/ui/DialogRunner.h"
+#include "support/QueuedPrompts.h"
+#include "views/AttentionDialogs.h"
 #include "views/ui/WaitWindow.h"
 
 #include <QAccessible>
@@ -17,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -68,7 +72,8 @@ TEST(MessageDialog, NonAsciiCatalogTextsKeepTheirCharacters)
 TEST(DialogPrompts, ButtonsGiveTheirResults)
 {
     test::UiApp();
-    CDialogPrompts prompts;
+    CQtDialogRunner runner;
+    CDialogPrompts prompts(runner);
     struct Case
     {
         const char* button;
@@ -136,7 +141,8 @@ TEST(JobErrorDialog, SixReadOnlyTextsBesideTheirLabels)
     OnNextModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("1"))->click(); });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
 
-    CDialogPrompts prompts;
+    CQtDialogRunner runner;
+    CDialogPrompts prompts(runner);
     bool seen = false;
     OnNextModal([&](QWidget* modal) {
         auto* shown = qobject_cast<CJobErrorDialog*>(modal);
@@ -218,6 +224,94 @@ TEST(QueuedPrompts, AnswersFromItsQueuesAndRecordsWhatWasShown)
     EXPECT_EQ(prompts.shown()[5].kind, QueuedPrompts::Kind::JobError);
     EXPECT_EQ(prompts.shown()[5].text, "Out of paper");
     EXPECT_EQ(prompts.lastJobError().creator, "creator");
+}
+
+void PressKey(QWidget* widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+
+// The yes/no question answers No on Enter (its default button) and on
+// Escape; the error choice answers Reprint Job on Escape.
+TEST(AttentionDialogs, DefaultAndEscapeAnswers)
+{
+    test::UiApp();
+    CQtDialogRunner runner;
+    CDialogPrompts prompts(runner);
+    struct Case
+    {
+        bool errorChoice;
+        int key; // 0: click the button below
+        const char* button;
+        int expected;
+    };
+    const Case cases[] = {
+        {false, Qt::Key_Return, nullptr, kAnswerNo},
+        {false, Qt::Key_Escape, nullptr, kAnswerNo},
+        {false, 0, "1", kAnswerYes},
+        {true, Qt::Key_Escape, nullptr, kAnswerReprintJob},
+        {true, Qt::Key_Return, nullptr, kAnswerShowError},
+        {true, 0, "2", kAnswerReprintJob},
+    };
+    for (const Case& c : cases) {
+        QString text;
+        QString title;
+        OnNextModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            text = modal->findChild<QLabel*>(c.errorChoice ? QStringLiteral("1154") : QStringLiteral("1109"))
+                       ->text();
+            if (c.key)
+                PressKey(modal->focusWidget() ? modal->focusWidget() : modal, c.key);
+            else
+                modal->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        });
+        const int answer =
+            c.errorChoice ? prompts.AskErrorOrReprint("Job failed") : prompts.AskYesNo("Stop?");
+        EXPECT_EQ(answer, c.expected) << c.errorChoice << " " << c.key;
+        EXPECT_EQ(title, QStringLiteral("! Attention !"));
+        EXPECT_EQ(text, c.errorChoice ? QStringLiteral("Job failed") : QStringLiteral("Stop?"));
+    }
+}
+
+// The printer choice offers the first 32 printers, each cut to 31
+// characters, in ascending order; a double-click copies a name into the
+// field, which takes at most 32 characters, and OK returns the field.
+TEST(AttentionDialogs, PrinterChoiceOffersThirtyTwoCutNames)
+{
+    test::UiApp();
+    CQtDialogRunner runner;
+    CDialogPrompts prompts(runner);
+    std::vector<std::string> printers;
+    for (int i = 40; i > 0; --i)
+        printers.push_back("Printer " + std::to_string(100 + i) + std::string(30, 'x'));
+    QStringList listed;
+    OnNextModal([&](QWidget* modal) {
+        EXPECT_EQ(modal->objectName(), QStringLiteral("167"));
+        auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("1114"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listed << list->topLevelItem(i)->text(0);
+        auto* name = modal->findChild<QLineEdit*>(QStringLiteral("1111"));
+        EXPECT_EQ(modal->focusWidget(), name);
+        EXPECT_EQ(name->maxLength(), 32);
+        list->topLevelItem(0)->setSelected(true);
+        emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+        EXPECT_EQ(name->text(), listed.front());
+        modal->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    });
+    const std::optional<std::string> chosen = prompts.ChoosePrinter("Choose the printer", printers);
+    ASSERT_EQ(listed.size(), 32);
+    for (const QString& n : listed)
+        EXPECT_EQ(n.size(), 31);
+    QStringList sorted = listed;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, sorted);
+    EXPECT_TRUE(listed.front().startsWith(QStringLiteral("Printer 109"))) << listed.front().toStdString();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, listed.front().toStdString());
+
+    OnNextModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("2"))->click(); });
+    EXPECT_EQ(prompts.ChoosePrinter("Choose the printer", printers), std::nullopt);
 }
 
 } // namespace

@@ -1,24 +1,33 @@
 // The main frame and the Qt shell over a real settings store in a temporary
 // config folder: start-up through the shell, the title while not connected,
-// the timer that any id drives, the fixed size, menu and status bar by id,
-// and what the transfers show.
+// the timer that any id drives, the fixed size, menus and status bar by id,
+// the server list of the Printers menu, the main sheet and its tab rules,
+// and the wait windows of the prompts.
 #include "UiTestApp.h"
+#include "admin/ui/DialogPrompts.h"
+#include "app/ViewerApp.h"
 #include "base/CatalogEntries.h"
 #include "base/Clock.h"
-#include "app/ViewerApp.h"
+#include "base/Ports.h"
+#include "base/Prompts.h"
+#include "base/ui/DialogUnits.h"
+#include "frame/ui/DialogRunner.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/ProgressWindow.h"
 #include "frame/ui/QtShell.h"
-#include "frame/ui/StoreSettings.h"
-#include "platform/Prompts.h"
 #include "platform/Settings.h"
+#include "platform/StoreSettings.h"
+#include "support/QueuedPrompts.h"
 #include "support/SimProcess.h"
-#include "views/ui/DialogUnits.h"
+#include "views/SheetPage.h"
+#include "views/ui/MainSheet.h"
 #include "views/ui/WaitWindow.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +39,36 @@
 
 namespace kestrel {
 namespace {
+
+class FixedPrinters final : public IPrinterList
+{
+public:
+    std::vector<PrinterInfo> EnumPrinters() override
+    {
+        ++calls;
+        return printers;
+    }
+    std::vector<PrinterInfo> printers;
+    int calls = 0;
+};
+
+// A page that counts its steps and may refuse to be left.
+class CountingPage final : public ISheetPage
+{
+public:
+    void FrameStep() override { ++steps; }
+    void OnSetActive() override { ++activations; }
+    bool OnKillActive() override { return mayLeave; }
+    int steps = 0;
+    int activations = 0;
+    bool mayLeave = true;
+};
+
+void SendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(to, &press);
+}
 
 class ConsoleFixture : public ::testing::Test
 {
@@ -58,7 +97,9 @@ protected:
     {
         store = std::make_unique<CSettingsStore>();
         settings = std::make_unique<CStoreSettings>(*store);
-        app = std::make_unique<CViewerApp>(clock, *settings, shell);
+        app = std::make_unique<CViewerApp>(clock, AppPorts{*settings, shell, prompts, printers});
+        app->SetPage(kPageCopierStatus, &statusPage);
+        app->SetPage(kPageJobList, &jobPage);
         shell.Attach(*app);
         return app->StartUp();
     }
@@ -68,7 +109,10 @@ protected:
     test::TempDir dir;
     ManualClock clock;
     QueuedPrompts prompts;
-    CQtShell shell{prompts};
+    FixedPrinters printers;
+    CountingPage statusPage;
+    CountingPage jobPage;
+    CQtShell shell;
     std::unique_ptr<CSettingsStore> store;
     std::unique_ptr<CStoreSettings> settings;
     std::unique_ptr<CViewerApp> app;
@@ -85,11 +129,6 @@ TEST_F(ConsoleFixture, StartUpShowsTheFrameTitledAsNotAnswering)
 
     app->Tick();
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Kestrel Viewer v1.0    (Server Not Answering)"));
-
-    // The server answering with no server named leaves an empty title.
-    app->Link().serverAnswering = true;
-    app->Tick();
-    EXPECT_EQ(Frame().windowTitle(), QString());
 }
 
 TEST_F(ConsoleFixture, MissingCatalogEndsStartUpWithTheMessage)
@@ -105,11 +144,10 @@ TEST_F(ConsoleFixture, AnyTimerIdDrivesTheTick)
 {
     ASSERT_TRUE(Start());
     for (const int id : {1, 2, 12345}) {
-        Frame().setWindowTitle(QStringLiteral("stale"));
+        const int before = statusPage.steps;
         QTimerEvent event(id);
-        QCoreApplication::sendEvent(&Frame(), &event);
-        EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Kestrel Viewer v1.0    (Server Not Answering)"))
-            << id;
+        QCoreApplication::sendEvent(&Frame().Timer(), &event);
+        EXPECT_EQ(statusPage.steps, before + 1) << id;
     }
 }
 
@@ -117,19 +155,20 @@ TEST_F(ConsoleFixture, MinimisedFrameSkipsTheFrameStep)
 {
     ASSERT_TRUE(Start());
     Frame().setWindowState(Qt::WindowMinimized);
-    ASSERT_TRUE(shell.IsFrameMinimised());
-    Frame().setWindowTitle(QStringLiteral("stale"));
+    ASSERT_TRUE(Frame().IsMinimised());
     app->Tick();
-    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("stale"));
+    EXPECT_EQ(statusPage.steps, 0);
     Frame().setWindowState(Qt::WindowNoState);
     app->Tick();
-    EXPECT_NE(Frame().windowTitle(), QStringLiteral("stale"));
+    EXPECT_EQ(statusPage.steps, 1);
 }
 
 TEST_F(ConsoleFixture, FrameHasAFixedSizeAndNoMaximiseBox)
 {
     ASSERT_TRUE(Start());
-    const QSize expected = DialogUnitsToPixels(BaseUnitsOf(QApplication::font()), 318, 240);
+    // The frame fits the sheet: its size plus 15 by 75 pixels.
+    ASSERT_NE(Frame().View(), nullptr);
+    const QSize expected = Frame().View()->Sheet()->size() + QSize(15, 75);
     EXPECT_EQ(Frame().size(), expected);
     EXPECT_EQ(Frame().minimumSize(), expected);
     EXPECT_EQ(Frame().maximumSize(), expected);
@@ -149,14 +188,15 @@ TEST_F(ConsoleFixture, MenuAndStatusBarAreFoundByTheirIds)
     QStringList titles;
     for (QAction* a : menu->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("&Printers"), QStringLiteral("&Help")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("&Printers"), QStringLiteral("&Administration"),
+                                   QStringLiteral("&Help")}));
 
     auto* about = Frame().findChild<QAction*>(QStringLiteral("57664"));
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->text(), QStringLiteral("&About The Kestrel Viewer v1.0"));
 
     ASSERT_NE(Frame().findChild<QStatusBar*>(QStringLiteral("59393")), nullptr);
-    const int widths[] = {250, 40, 80, 80, 80};
+    const int widths[] = {250, 90, 80, 80, 80};
     for (int i = 0; i < kPaneCount; ++i) {
         auto* pane = Frame().findChild<QLabel*>(QString::number(10 + i));
         ASSERT_NE(pane, nullptr) << i;
@@ -170,55 +210,146 @@ TEST_F(ConsoleFixture, MenuAndStatusBarAreFoundByTheirIds)
     auto* exit = Frame().findChild<QAction*>(QStringLiteral("57665"));
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(exit->text(), QStringLiteral("E&xit"));
+    EXPECT_FALSE(exit->statusTip().isEmpty()) << "menu prompts show in the status bar";
     exit->trigger();
     EXPECT_FALSE(Frame().isVisible());
 }
 
-TEST_F(ConsoleFixture, TransfersShowWaitWindowsCursorAndErrors)
+TEST_F(ConsoleFixture, DialogPromptsShowWaitWindowsAndTheCursor)
 {
     ASSERT_TRUE(Start());
-    ITransferUi* ui = app->Link().TransferUi();
-    ASSERT_EQ(ui, static_cast<ITransferUi*>(&shell));
+    CQtDialogRunner runner(shell.Frame());
+    CDialogPrompts ui(runner, shell.Frame());
 
-    ITransferUi::WaitWindowHandle sending = ui->ShowWaitWindow(kIdWaitSendingDialog);
-    ITransferUi::WaitWindowHandle fetching = ui->ShowWaitWindow(kIdWaitRetrievingDialog);
+    Prompts::WaitWindowHandle sending = ui.ShowWaitWindow(kIdWaitSendingDialog);
+    Prompts::WaitWindowHandle fetching = ui.ShowWaitWindow(kIdWaitRetrievingDialog);
     auto* window = Frame().findChild<CWaitWindow*>(QStringLiteral("163"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Text(), QStringLiteral("Please wait while the data is being sent!"));
-    EXPECT_EQ(shell.OpenWaitWindows(), 2U);
+    EXPECT_EQ(ui.OpenWaitWindows(), 2U);
 
     // The user's Cancel only hides the window; the owner still closes it.
     QPointer<CWaitWindow> guard(window);
     window->findChild<QPushButton*>(QStringLiteral("2"))->click();
     EXPECT_FALSE(window->isVisible());
-    ui->CloseWaitWindow(sending);
+    ui.CloseWaitWindow(sending);
     EXPECT_TRUE(guard.isNull());
-    ui->CloseWaitWindow(sending); // twice does nothing
-    ui->CloseWaitWindow(fetching);
-    EXPECT_EQ(shell.OpenWaitWindows(), 0U);
+    ui.CloseWaitWindow(sending); // twice does nothing
+    ui.CloseWaitWindow(fetching);
+    EXPECT_EQ(ui.OpenWaitWindows(), 0U);
 
-    ui->SetWaitCursor(true);
+    ui.SetWaitCursor(true);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    ui->SetWaitCursor(false);
+    ui.SetWaitCursor(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    ui->SetWaitCursor(false); // unbalanced: ignored
+    ui.SetWaitCursor(false); // unbalanced: ignored
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    ui->ShowError("The data could not be sent.");
-    ASSERT_EQ(prompts.shown().size(), 1U);
-    EXPECT_EQ(prompts.shown()[0].kind, QueuedPrompts::Kind::Error);
-    EXPECT_EQ(prompts.shown()[0].text, "The data could not be sent.");
+    // A window that went with the frame is forgotten, not touched.
+    Prompts::WaitWindowHandle h = ui.ShowWaitWindow(kIdWaitRetrievingDialog);
+    shell.DestroyFrame();
+    ui.CloseWaitWindow(h);
+    EXPECT_EQ(ui.OpenWaitWindows(), 0U);
 }
 
-TEST_F(ConsoleFixture, WaitWindowThatWentWithTheFrameIsForgotten)
+// The Printers popup lists, the first time it opens, the printers whose
+// driver is the servers' driver exactly, above a separator and Exit; later
+// openings keep the list.
+TEST_F(ConsoleFixture, PrintersMenuListsTheServersOnce)
 {
     ASSERT_TRUE(Start());
-    ITransferUi::WaitWindowHandle h = shell.ShowWaitWindow(kIdWaitRetrievingDialog);
-    shell.DestroyFrame();
-    shell.CloseWaitWindow(h); // must not touch freed memory
-    EXPECT_EQ(shell.OpenWaitWindows(), 0U);
+    const std::string driver = app->Text(kMiscDriverName);
+    printers.printers = {
+        {"Hall", "\\\\tq80-hall\\q", driver},
+        {"Office", "\\\\10.0.0.7\\raw", "Generic PostScript"},
+        {"Loud & Clear", "LPT1:", driver},
+        {"Case", "\\\\tq80\\q", std::string(driver.size(), 'x') + ""},
+    };
+    // A driver that differs in letter case only is another driver.
+    std::string lower = driver;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    printers.printers.push_back({"Lower", "\\\\tq80\\q", lower});
+
+    QMenu* menu = Frame().PrintersMenu();
+    emit menu->aboutToShow();
+    emit menu->aboutToShow();
+    EXPECT_EQ(printers.calls, 1);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Hall"), QStringLiteral("Loud && Clear"),
+                                  QStringLiteral("-"), QStringLiteral("E&xit")}));
+    EXPECT_NE(Frame().findChild<QAction*>(QStringLiteral("10000")), nullptr);
+    EXPECT_NE(Frame().findChild<QAction*>(QStringLiteral("10001")), nullptr);
+
+    // Choosing the printer without a host form: the host is unknown, the
+    // remembered server is cleared, the level is the user's.
+    store->WriteProfileText("LastChosenOV", "name", "Old");
+    Frame().findChild<QAction*>(QStringLiteral("10001"))->trigger();
+    EXPECT_EQ(prompts.messages(), std::vector<std::string>{app->Text(kErrUnknownHost)});
+    EXPECT_EQ(store->ProfileText("LastChosenOV", "name"), "");
+    EXPECT_FALSE(app->IsConnected());
+    EXPECT_EQ(app->AccessLevel(), kAccessUser);
+    EXPECT_EQ(statusPage.activations, 1) << "the page refreshes as if just shown";
+}
+
+// The main sheet: two tabs labelled by their templates, opening on the
+// copier status page; Ctrl+Tab and Ctrl+Page Down go forward with wrapping,
+// Ctrl+Shift+Tab and Ctrl+Page Up back; Left and Right on the tabs do not
+// wrap; a page that refuses to be left keeps the sheet where it is.
+TEST_F(ConsoleFixture, MainSheetTabRules)
+{
+    ASSERT_TRUE(Start());
+    CMyPropertySheet* sheet = Frame().View()->Sheet();
+    CVTabCtrl& tabs = sheet->TabControl();
+    ASSERT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("Copier Status"));
+    EXPECT_EQ(tabs.tabText(1), QStringLiteral("Job Details"));
+    EXPECT_EQ(app->ActiveSheetPage(), std::optional<int>(kPageCopierStatus));
+
+    QWidget* inside = sheet->StatusPage().Controls().Control(kIdStatusPause);
+    ASSERT_NE(inside, nullptr);
+    struct Step
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool onTabs;
+        int expected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, false, 1},
+        {Qt::Key_Tab, Qt::ControlModifier, false, 0}, // wraps
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false, 1},
+        {Qt::Key_PageDown, Qt::ControlModifier, false, 0},
+        {Qt::Key_PageUp, Qt::ControlModifier, false, 1},
+        {Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier, false, 0},
+        {Qt::Key_Left, Qt::NoModifier, true, 0}, // no wrapping
+        {Qt::Key_Right, Qt::NoModifier, true, 1},
+        {Qt::Key_Right, Qt::NoModifier, true, 1},
+        {Qt::Key_Left, Qt::NoModifier, true, 0},
+    };
+    for (const Step& s : steps) {
+        SendKey(s.onTabs ? static_cast<QWidget*>(&tabs) : inside, s.key, s.modifiers);
+        EXPECT_EQ(tabs.currentIndex(), s.expected) << s.key;
+        EXPECT_EQ(app->ActiveSheetPage(), std::optional<int>(s.expected));
+    }
+    const int activations = jobPage.activations;
+    statusPage.mayLeave = false;
+    SendKey(inside, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs.currentIndex(), 0);
+    EXPECT_EQ(jobPage.activations, activations);
+    statusPage.mayLeave = true;
+
+    // A disabled tab cannot be reached.
+    tabs.SetTabEnabledFlag(1, false);
+    SendKey(inside, Qt::Key_Tab, Qt::ControlModifier);
+    SendKey(&tabs, Qt::Key_Right);
+    EXPECT_EQ(tabs.currentIndex(), 0);
+    EXPECT_FALSE(tabs.IsClickAllowed(tabs.tabRect(1).center()));
+    EXPECT_TRUE(tabs.IsClickAllowed(tabs.tabRect(0).center()));
 }
 
 // A screen reader reads a label by its accessible name, which Qt takes from

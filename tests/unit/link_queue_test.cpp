@@ -157,11 +157,10 @@ TEST_F(LinkQueue, RefusedAndTooLargeRepliesDeliverNothing)
     }
 }
 
-// The room rule: while more of the reply is expected, less than 1040 bytes
-// of room left ends the read as too large, whatever the pieces would have
-// brought; a reply whose last byte arrives in the receive that crosses the
-// margin is complete and delivered.
-TEST_F(LinkQueue, RoomRuleGivesUpUnder1040BytesWhileMoreIsExpected)
+// The room rule: once the reply header is in, the read fails only when the
+// bytes still expected exceed the room left, however the bytes arrive; a
+// file that fits its buffer is delivered to its last byte.
+TEST_F(LinkQueue, RoomRuleDeliversEveryFileThatFits)
 {
     struct Case
     {
@@ -174,11 +173,13 @@ TEST_F(LinkQueue, RoomRuleGivesUpUnder1040BytesWhileMoreIsExpected)
     };
     const Case cases[] = {
         {"file 1040 bytes short of the buffer, one piece", 9200, 9200 - 13, 10240, 0, true},
-        {"file fills the buffer: the header leaves too little room", 10240, 10240 - 13, 10240, 0, false},
+        {"file fills the buffer exactly", 10240, 10240 - 13, 10240, 0, true},
         {"well inside the margin, two pieces", 9000, 9000 - 13, 10240, 4000, true},
-        {"second piece under 1040 bytes of room", 9600, 9600 - 13, 10240, 9500, false},
-        {"small buffer, two pieces", 900, 900 - 13, 1000, 400, false},
-        {"L + 13 beyond the file fills the buffer", 10240, 10240, 10240, 0, false},
+        {"second piece under 1040 bytes of room", 9600, 9600 - 13, 10240, 9500, true},
+        {"a ticket of 4000 bytes into 4096, two pieces", 4000, 4000 - 13, 4096, 3100, true},
+        {"small buffer, two pieces", 900, 900 - 13, 1000, 400, true},
+        {"one byte too many", 10241, 10241 - 13, 10240, 0, false},
+        {"L + 13 beyond the buffer", 10240, 10240, 10240, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +385,10 @@ TEST_F(LinkQueue, DeleteAllAbandonsRunningSessionAndNextRequestStartsFresh)
     EXPECT_EQ(b.request.state, kRequestExpanded) << "expanded on the next step";
     ASSERT_TRUE(StepUntil(link, [&] { return b.done; }));
     EXPECT_EQ(b.Body(), "next");
-    EXPECT_FALSE(a.done) << "the abandoned request is left as it was";
+    // The abandoned request has ended, with its own result and nothing kept.
+    EXPECT_TRUE(a.done);
+    EXPECT_EQ(a.result, khbReadSessionAbandoned);
+    EXPECT_EQ(a.received, 0u);
     EXPECT_EQ(peer.Accepted(), 2);
 
     // With nothing running, Session_Delete_All writes no line.

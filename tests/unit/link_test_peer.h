@@ -209,7 +209,7 @@ public:
     {
         link.Pump().SetPorts(mStreamPort, mStatusPort);
         bool ok = link.Pump().ConnectServer("127.0.0.1");
-        link.connected = ok;
+        link.SetConnected(ok);
         return ok;
     }
 

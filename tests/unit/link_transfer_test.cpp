@@ -1,9 +1,11 @@
 // The fetch and send transfers: round trips through a loopback peer, their
 // time limits on a hand-driven clock (wrap-around, no limit), what they show
 // the user, abandoning the queue, and the registries that poll them.
+#include "base/DialogIds.h"
 #include "base/MessageCatalog.h"
 #include "link/Transfers.h"
 #include "link_test_peer.h"
+#include "support/QueuedPrompts.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -15,37 +17,22 @@ using linktest::LoopbackPeer;
 using linktest::ReplyHeaderBytes;
 using linktest::StepUntil;
 
-// Records what the transfers ask the user interface to do.
-class RecordingUi : public ITransferUi
+// What the transfers asked of the user: the errors shown.
+std::vector<std::string> Errors(const QueuedPrompts& prompts)
 {
-public:
-    WaitWindowHandle ShowWaitWindow(int templateId) override
-    {
-        templates.push_back(templateId);
-        ++open;
-        return &windows[templates.size() % 4];
-    }
-    void CloseWaitWindow(WaitWindowHandle h) override
-    {
-        if (h)
-            --open;
-    }
-    void SetWaitCursor(bool on) override { cursor += on ? 1 : -1; }
-    void ShowError(std::string_view text) override { errors.emplace_back(text); }
-
-    std::vector<int> templates;
-    int open = 0;
-    int cursor = 0; // wait cursors shown and not restored
-    std::vector<std::string> errors;
-    int windows[4] = {};
-};
+    std::vector<std::string> out;
+    for (const auto& s : prompts.shown())
+        if (s.kind == QueuedPrompts::Kind::Error)
+            out.push_back(s.text);
+    return out;
+}
 
 class LinkTransfer : public ::testing::Test
 {
 protected:
     LinkTransfer() : log(clock, ""), link(clock, log)
     {
-        link.SetTransferUi(&ui);
+        link.SetPrompts(&ui);
         catalog.LoadFile(KESTREL_CATALOG_PATH);
         link.SetCatalog(&catalog);
     }
@@ -69,7 +56,7 @@ protected:
     ManualClock clock;
     DiagnosticLog log;
     CLinkContext link;
-    RecordingUi ui;
+    QueuedPrompts ui;
     CMessageCatalog catalog;
 };
 
@@ -96,7 +83,7 @@ TEST_F(LinkTransfer, FetchReadsFileAndClearsBusyOnNextPoll)
     auto h = proto::RequestHeader::Decode(reinterpret_cast<const unsigned char*>(peer.Recorded()[0].data()));
     EXPECT_EQ(h.length, 10240u) << "offers its capacity";
     EXPECT_EQ(h.path, "/orvellia/config/cfg");
-    EXPECT_TRUE(ui.templates.empty()) << "a fetch shows nothing of its own";
+    EXPECT_TRUE(ui.waitWindowTemplates().empty()) << "a fetch shows nothing of its own";
 }
 
 TEST_F(LinkTransfer, FailedFetchesEndWithTheirResult)
@@ -129,7 +116,7 @@ TEST_F(LinkTransfer, NotConnectedOrBusyFetchDoesNothing)
     f.Fetch(1000, "x");
     EXPECT_FALSE(f.Busy());
     EXPECT_TRUE(link.Queue().RequestRing().Empty());
-    link.connected = true;
+    link.SetConnected(true);
     f.Fetch(1000, "x");
     f.Fetch(1000, "y");
     EXPECT_EQ(link.Queue().RequestRing().Size(), 1) << "a busy transfer ignores a second fetch";
@@ -156,7 +143,7 @@ TEST_F(LinkTransfer, FetchTimeLimits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        link.connected = true;
+        link.SetConnected(true);
         link.ClearBusy();
         clock.SetTickCount(c.start);
         CFetchTransfer other(link, 64);
@@ -183,22 +170,27 @@ TEST_F(LinkTransfer, FetchTimeLimits)
 
 TEST_F(LinkTransfer, DeletingInFlightTransferEmptiesWholeQueue)
 {
-    link.connected = true;
+    link.SetConnected(true);
     CFetchTransfer keep(link, 64);
     keep.Fetch(0, "keep");
     auto doomed = std::make_unique<CSendTransfer>(link);
     doomed->Send(true, "PAUSE", 0, "/inq/control/00000001.prt");
     link.RaiseBusy();
-    EXPECT_EQ(ui.open, 1);
-    EXPECT_EQ(ui.cursor, 1);
+    EXPECT_EQ(static_cast<int>(ui.openWaitWindows()), 1);
+    EXPECT_EQ(ui.waitCursorDepth(), 1);
     EXPECT_EQ(link.Queue().RequestRing().Size(), 2);
     doomed.reset();
     EXPECT_TRUE(link.Queue().RequestRing().Empty());
     EXPECT_EQ(link.BusyCount(), 0);
-    EXPECT_EQ(ui.open, 0);
-    EXPECT_EQ(ui.cursor, 0);
+    EXPECT_EQ(static_cast<int>(ui.openWaitWindows()), 0);
+    EXPECT_EQ(ui.waitCursorDepth(), 0);
     EXPECT_EQ(link.RegisteredSendCount(), 0u);
-    EXPECT_FALSE(keep.Done()) << "the other owner recovers by its own means";
+    // The other owner's request ends as abandoned, so an owner without a
+    // time limit gives its busy count back instead of waiting for ever.
+    EXPECT_TRUE(keep.Done());
+    EXPECT_EQ(keep.Result(), khbReadSessionAbandoned);
+    keep.Poll();
+    EXPECT_FALSE(keep.Busy());
 
     // Deleting a completed transfer leaves the queue alone.
     CFetchTransfer next(link, 64);
@@ -225,16 +217,16 @@ TEST_F(LinkTransfer, SendStoresTextWithItsZeroByte)
     for (const Case& c : cases) {
         CSendTransfer s(link);
         s.Send(true, c.text, 0, "/inq/control/00000007.prt");
-        EXPECT_EQ(ui.templates.back(), kIdWaitSendingDialog);
-        EXPECT_EQ(ui.cursor, 1);
+        EXPECT_EQ(ui.waitWindowTemplates().back(), kIdWaitSendingDialog);
+        EXPECT_EQ(ui.waitCursorDepth(), 1);
         EXPECT_EQ(s.TotalLength(), 80 + c.stored.size());
         ASSERT_TRUE(TickUntil([&] { return s.Done(); }));
         EXPECT_EQ(s.Result(), khbReadSessionAllOK);
-        EXPECT_EQ(ui.open, 1) << "the window stays until the next poll";
+        EXPECT_EQ(static_cast<int>(ui.openWaitWindows()), 1) << "the window stays until the next poll";
         link.PollTransfers();
         EXPECT_FALSE(s.Busy());
-        EXPECT_EQ(ui.open, 0);
-        EXPECT_EQ(ui.cursor, 0);
+        EXPECT_EQ(static_cast<int>(ui.openWaitWindows()), 0);
+        EXPECT_EQ(ui.waitCursorDepth(), 0);
     }
     ASSERT_TRUE(TickUntil([&] { return peer.Recorded().size() == 2; }));
     for (std::size_t i = 0; i < 2; ++i) {
@@ -245,31 +237,31 @@ TEST_F(LinkTransfer, SendStoresTextWithItsZeroByte)
         EXPECT_EQ(h.length, cases[i].stored.size());
         EXPECT_EQ(got.substr(80), cases[i].stored);
     }
-    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_TRUE(Errors(ui).empty());
 }
 
 TEST_F(LinkTransfer, SendTimeOutShowsCatalogErrorOnce)
 {
-    link.connected = true; // nothing is stepped: the send stays in flight
+    link.SetConnected(true); // nothing is stepped: the send stays in flight
     CSendTransfer s(link);
     s.Send(false, "SHOW", 5000, "/inq/control/00000009.prt");
-    EXPECT_EQ(ui.cursor, 0) << "no owner asked for the wait cursor";
+    EXPECT_EQ(ui.waitCursorDepth(), 0) << "no owner asked for the wait cursor";
     clock.Advance(5001);
     link.PollTransfers();
     EXPECT_TRUE(s.Done());
     EXPECT_FALSE(s.Busy());
     EXPECT_EQ(s.Result(), khbReadSessionTimeOut);
-    EXPECT_EQ(ui.open, 0);
-    ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_EQ(ui.errors[0], CatalogText(catalog, kSecErrorMessages, 3));
-    EXPECT_FALSE(ui.errors[0].empty());
+    EXPECT_EQ(static_cast<int>(ui.openWaitWindows()), 0);
+    ASSERT_EQ(Errors(ui).size(), 1u);
+    EXPECT_EQ(Errors(ui)[0], CatalogText(catalog, kSecErrorMessages, 3));
+    EXPECT_FALSE(Errors(ui)[0].empty());
     link.PollTransfers();
-    EXPECT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(Errors(ui).size(), 1u);
 }
 
 TEST_F(LinkTransfer, FullQueueEndsTransferAtOnce)
 {
-    link.connected = true;
+    link.SetConnected(true);
     std::vector<std::unique_ptr<CFetchTransfer>> fill;
     for (int i = 0; i < 31; ++i) {
         fill.push_back(std::make_unique<CFetchTransfer>(link, 16));
@@ -281,8 +273,8 @@ TEST_F(LinkTransfer, FullQueueEndsTransferAtOnce)
     EXPECT_EQ(s.Result(), khbReadSessionQueueFull);
     link.PollTransfers();
     EXPECT_FALSE(s.Busy());
-    EXPECT_EQ(ui.open, 0);
-    EXPECT_EQ(ui.cursor, 0);
+    EXPECT_EQ(static_cast<int>(ui.openWaitWindows()), 0);
+    EXPECT_EQ(ui.waitCursorDepth(), 0);
     link.Queue().Session_Delete_All();
 }
 
@@ -290,7 +282,7 @@ TEST_F(LinkTransfer, FullQueueEndsTransferAtOnce)
 // after the slots, and leaving works from either place.
 TEST_F(LinkTransfer, RegistryOverflowStillPolled)
 {
-    link.connected = true;
+    link.SetConnected(true);
     std::vector<std::unique_ptr<CFetchTransfer>> many;
     for (int i = 0; i < 300; ++i)
         many.push_back(std::make_unique<CFetchTransfer>(link, 16));
@@ -306,7 +298,10 @@ TEST_F(LinkTransfer, RegistryOverflowStillPolled)
     lastSend.Send(false, "y", 1000, "z");
     clock.Advance(1001);
     link.PollTransfers();
-    EXPECT_EQ(last.Result(), khbReadSessionTimeOut);
+    // Whichever is polled first times out and abandons the other's request.
+    EXPECT_TRUE(last.Done());
+    EXPECT_FALSE(last.Busy());
+    EXPECT_TRUE(last.Result() == khbReadSessionTimeOut || last.Result() == khbReadSessionAbandoned);
     EXPECT_TRUE(lastSend.Done());
 
     // A freed slot is taken by the next new transfer; overflow entries leave cleanly.
@@ -341,13 +336,7 @@ TEST(LinkContextFlags, BusyCountAndLinkFree)
     link.RaiseBusy();
     link.ClearBusy();
     EXPECT_EQ(link.BusyCount(), 0);
-
-    EXPECT_TRUE(link.LinkFree());
-    link.statusExchangeBusy = true;
-    EXPECT_FALSE(link.LinkFree());
-    link.statusExchangeBusy = false;
-    link.jobListFetchBusy = true;
-    EXPECT_FALSE(link.LinkFree());
+    EXPECT_TRUE(link.LinkFree()) << "no poll is outstanding";
 }
 
 } // namespace

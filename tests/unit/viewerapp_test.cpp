@@ -2,9 +2,12 @@
 // hand-driven clock: start-up order and failures, the tick gate, the
 // once-a-second rule, the minimised rule, the idle fallback, the busy count,
 // the title rule.
+#include "app/ViewerApp.h"
 #include "base/CatalogEntries.h"
 #include "base/Clock.h"
-#include "app/ViewerApp.h"
+#include "base/Ports.h"
+#include "base/Prompts.h"
+#include "support/QueuedPrompts.h"
 #include "support/SimProcess.h"
 
 #include <algorithm>
@@ -54,6 +57,15 @@ public:
         const std::string text = ProfileText(section, name);
         return text.empty() ? 0 : std::stoi(text);
     }
+    bool WriteProfileText(std::string_view section, std::string_view name, std::string_view value) override
+    {
+        profile[std::string(section) + "/" + std::string(name)] = std::string(value);
+        return true;
+    }
+    bool WriteProfileInt(std::string_view section, std::string_view name, int value) override
+    {
+        return WriteProfileText(section, name, std::to_string(value));
+    }
 
     std::string catalogPath = KESTREL_CATALOG_PATH;
     std::vector<std::string> roots;
@@ -62,74 +74,186 @@ public:
     std::string profileKey;
 };
 
-// Records every call in order; the hooks can be given extra work.
-class RecordingShell final : public IShell
+// Records every start-up call in order, shared by the shell, the frame and
+// the prompts so their order can be checked together.
+struct EventLog
+{
+    std::vector<std::string> events;
+};
+
+// The prompts double, with its wait cursor calls in the common event log.
+class LoggingPrompts final : public Prompts
 {
 public:
+    explicit LoggingPrompts(EventLog& log) : mLog(log) {}
     void ShowMessage(std::string_view text) override
     {
         messages.emplace_back(text);
-        events.push_back("message");
+        mLog.events.push_back("message");
     }
-    void SetWaitCursor(bool on) override { events.push_back(on ? "cursor on" : "cursor off"); }
-    void CreateProgressWindow() override { events.push_back("progress create"); }
+    int ShowError(std::string_view text) override { return queued.ShowError(text); }
+    void ShowJobError(const JobErrorTexts& texts) override { queued.ShowJobError(texts); }
+    int ShowMessageBox(std::string_view c, std::string_view t, MessageButtons b, MessageIcon i) override
+    {
+        return queued.ShowMessageBox(c, t, b, i);
+    }
+    int AskYesNo(std::string_view q) override { return queued.AskYesNo(q); }
+    std::optional<std::string> ChoosePrinter(std::string_view h, const std::vector<std::string>& p) override
+    {
+        return queued.ChoosePrinter(h, p);
+    }
+    int AskErrorOrReprint(std::string_view t) override { return queued.AskErrorOrReprint(t); }
+    WaitWindowHandle ShowWaitWindow(int id) override { return queued.ShowWaitWindow(id); }
+    void CloseWaitWindow(WaitWindowHandle h) override { queued.CloseWaitWindow(h); }
+    void SetWaitCursor(bool on) override
+    {
+        queued.SetWaitCursor(on);
+        mLog.events.push_back(on ? "cursor on" : "cursor off");
+    }
+    std::optional<std::string> ChooseSaveFile(const SaveFileChoice& c) override
+    {
+        return queued.ChooseSaveFile(c);
+    }
+    std::vector<std::string> ChooseOpenFiles(const OpenFilesChoice& c) override
+    {
+        return queued.ChooseOpenFiles(c);
+    }
+
+    std::vector<std::string> messages;
+    QueuedPrompts queued;
+
+private:
+    EventLog& mLog;
+};
+
+// The main frame as core sees it.
+class RecordingFrame final : public IFrameView
+{
+public:
+    [[nodiscard]] bool IsMinimised() const override { return minimised; }
+    [[nodiscard]] std::optional<int> ActiveSheetPage() const override { return page; }
+    void SetActiveSheetPage(int index) override
+    {
+        if (page)
+            page = index;
+    }
+    void SetTitle(std::string_view t) override
+    {
+        title = t;
+        ++titleSets;
+    }
+    void SetPaneText(int pane, std::string_view text) override
+    {
+        panes.at(static_cast<std::size_t>(pane)) = text;
+        ++paneSets;
+    }
+
+    bool minimised = false;
+    std::optional<int> page = kPageCopierStatus;
+    std::string title;
+    int titleSets = 0;
+    std::array<std::string, 5> panes;
+    int paneSets = 0;
+};
+
+class RecordingShell final : public IShell
+{
+public:
+    explicit RecordingShell(EventLog& log) : mLog(log) {}
+    void CreateProgressWindow() override { mLog.events.push_back("progress create"); }
     void ShowProgressLine(std::string_view text) override
     {
         progressLines.emplace_back(text);
-        events.push_back("progress line");
+        mLog.events.push_back("progress line");
     }
-    void DestroyProgressWindow() override { events.push_back("progress destroy"); }
-    bool CreateFrame() override
+    void DestroyProgressWindow() override { mLog.events.push_back("progress destroy"); }
+    IFrameView* CreateFrame() override
     {
-        events.push_back("frame");
-        return frameCreates;
+        mLog.events.push_back("frame");
+        return frameCreates ? &frame : nullptr;
     }
-    [[nodiscard]] bool IsFrameMinimised() const override { return minimised; }
     bool StartTimer() override
     {
-        events.push_back("timer");
+        mLog.events.push_back("timer");
         return timerStarts;
     }
-    [[nodiscard]] std::optional<int> ActiveSheetPage() const override { return page; }
-    void ReconnectLastServer(const LastChosenServer& server) override
+
+    bool frameCreates = true;
+    bool timerStarts = true;
+    RecordingFrame frame;
+    std::vector<std::string> progressLines;
+
+private:
+    EventLog& mLog;
+};
+
+// A sheet page that counts its steps; the hooks can be given extra work.
+class RecordingPage final : public ISheetPage
+{
+public:
+    void OnceASecond(bool minimised) override
     {
-        reconnected = server;
-        events.push_back("reconnect");
-    }
-    void OnceASecond(int activePage, bool isMinimised) override
-    {
-        seconds.push_back({activePage, isMinimised});
+        seconds.push_back(minimised);
         if (onSecond)
             onSecond();
     }
-    void RunFrameStep() override
+    void FrameStep() override
     {
         ++frameSteps;
         if (onFrameStep)
             onFrameStep();
     }
+    void OnSetActive() override { ++activations; }
+    bool OnKillActive() override { return mayLeave; }
 
-    bool frameCreates = true;
-    bool timerStarts = true;
-    bool minimised = false;
-    std::optional<int> page = kPageCopierStatus;
-    std::vector<std::string> events;
-    std::vector<std::string> messages;
-    std::vector<std::string> progressLines;
-    std::optional<LastChosenServer> reconnected;
-    std::vector<std::pair<int, bool>> seconds;
+    std::vector<bool> seconds;
     int frameSteps = 0;
+    int activations = 0;
+    bool mayLeave = true;
     std::function<void()> onFrameStep;
     std::function<void()> onSecond;
+};
+
+class NoPrinters final : public IPrinterList
+{
+public:
+    std::vector<PrinterInfo> EnumPrinters() override { return printers; }
+    std::vector<PrinterInfo> printers;
+};
+
+// One console: its settings, shell, prompts and printers, and the
+// application object over them, with recording pages in the sheet.
+struct Console
+{
+    explicit Console(ManualClock& clock)
+        : shell(log), prompts(log), app(clock, AppPorts{settings, shell, prompts, printers})
+    {
+        app.SetPage(kPageCopierStatus, &status);
+        app.SetPage(kPageJobList, &jobs);
+    }
+    EventLog log;
+    MemorySettings settings;
+    RecordingShell shell;
+    LoggingPrompts prompts;
+    NoPrinters printers;
+    RecordingPage status;
+    RecordingPage jobs;
+    CViewerApp app;
+
+    [[nodiscard]] int FrameSteps() const { return status.frameSteps + jobs.frameSteps; }
 };
 
 class ViewerAppTest : public ::testing::Test
 {
 protected:
     ManualClock clock{5000};
-    MemorySettings settings;
-    RecordingShell shell;
-    CViewerApp app{clock, settings, shell};
+    Console console{clock};
+    MemorySettings& settings = console.settings;
+    RecordingShell& shell = console.shell;
+    RecordingFrame& frame = console.shell.frame;
+    LoggingPrompts& prompts = console.prompts;
+    CViewerApp& app = console.app;
+    std::vector<std::string>& events = console.log.events;
 
     void Start() { ASSERT_TRUE(app.StartUp()); }
 };
@@ -139,9 +263,9 @@ TEST_F(ViewerAppTest, StartUpRunsInItsOrderAndOpensTheGate)
     EXPECT_FALSE(app.TickGate()); // no tick before start-up
     Start();
     const std::vector<std::string> expected = {
-        "cursor on",     "progress create", "progress line", "progress line", "progress line",   "frame",
-        "progress line", "reconnect",       "timer",         "cursor off",    "progress destroy"};
-    EXPECT_EQ(shell.events, expected);
+        "cursor on", "progress create", "progress line", "progress line", "progress line",
+        "frame",     "progress line",   "timer",         "cursor off",    "progress destroy"};
+    EXPECT_EQ(events, expected);
     EXPECT_EQ(
         shell.progressLines,
         (std::vector<std::string>{app.Text(kAppMsgProgressStart), app.Text(kAppMsgProgressNetwork),
@@ -156,16 +280,30 @@ TEST_F(ViewerAppTest, StartUpRunsInItsOrderAndOpensTheGate)
     EXPECT_TRUE(app.TickGate());
     EXPECT_FALSE(app.TimerFailed());
     EXPECT_EQ(app.LastRefreshTick(), 5000U);
-    EXPECT_TRUE(shell.messages.empty());
+    EXPECT_TRUE(prompts.messages.empty());
+    // The first tick sets the title and the panes; later ticks set them
+    // only when what they show has changed.
+    EXPECT_EQ(frame.titleSets, 0);
+    app.Tick();
+    EXPECT_EQ(frame.title, app.FrameTitle());
+    EXPECT_EQ(frame.panes[1], app.Text(kMiscPaneLabels.At(0)));
+    const int titles = frame.titleSets;
+    const int panes = frame.paneSets;
+    app.Tick();
+    app.SetAccessLevel(kAccessOperator);
+    EXPECT_EQ(frame.titleSets, titles);
+    app.Tick();
+    EXPECT_EQ(frame.titleSets, titles + 1);
+    EXPECT_EQ(frame.paneSets, panes);
 }
 
 TEST_F(ViewerAppTest, MissingCatalogShowsTheMessageAndEndsStartUp)
 {
     settings.catalogPath = "/nonexistent/strings.txt";
     EXPECT_FALSE(app.StartUp());
-    EXPECT_EQ(shell.messages, std::vector<std::string>{"Error: Unable to load the message text."});
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{"Error: Unable to load the message text."});
     const std::vector<std::string> expected = {"cursor on", "cursor off", "message"};
-    EXPECT_EQ(shell.events, expected);
+    EXPECT_EQ(events, expected);
     EXPECT_FALSE(app.TickGate());
 }
 
@@ -173,9 +311,9 @@ TEST_F(ViewerAppTest, FrameThatCannotBeCreatedEndsStartUp)
 {
     shell.frameCreates = false;
     EXPECT_FALSE(app.StartUp());
-    EXPECT_EQ(shell.events.back(), "cursor off");
-    EXPECT_EQ(std::count(shell.events.begin(), shell.events.end(), "progress destroy"), 1);
-    EXPECT_EQ(std::count(shell.events.begin(), shell.events.end(), "timer"), 0);
+    EXPECT_EQ(events.back(), "cursor off");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "progress destroy"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "timer"), 0);
 }
 
 TEST_F(ViewerAppTest, TimerFailureShowsTheMessageAndIdleDrivesTheTick)
@@ -183,23 +321,23 @@ TEST_F(ViewerAppTest, TimerFailureShowsTheMessageAndIdleDrivesTheTick)
     shell.timerStarts = false;
     Start();
     EXPECT_TRUE(app.TimerFailed());
-    ASSERT_EQ(shell.messages.size(), 1U);
-    EXPECT_EQ(shell.messages[0], app.Text(kAppMsgTimerFailed));
-    EXPECT_FALSE(shell.messages[0].empty());
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0], app.Text(kAppMsgTimerFailed));
+    EXPECT_FALSE(prompts.messages[0].empty());
 
     EXPECT_EQ(app.Idle(0), 0);
     EXPECT_EQ(app.Idle(1), 0);
-    EXPECT_EQ(shell.frameSteps, 2);
+    EXPECT_EQ(console.FrameSteps(), 2);
 }
 
 TEST_F(ViewerAppTest, IdleDoesNotTickWhileTheTimerRuns)
 {
     Start();
     EXPECT_EQ(app.Idle(0), 0);
-    EXPECT_EQ(shell.frameSteps, 0);
+    EXPECT_EQ(console.FrameSteps(), 0);
 }
 
-TEST_F(ViewerAppTest, ProfileGivesTheLastServerAndTheBeepSwitch)
+TEST_F(ViewerAppTest, ProfileGivesTheBeepSwitch)
 {
     struct Case
     {
@@ -207,29 +345,34 @@ TEST_F(ViewerAppTest, ProfileGivesTheLastServerAndTheBeepSwitch)
         int expected;
     };
     for (const Case c : {Case{nullptr, 0}, Case{"0", 0}, Case{"1", 1}}) {
-        MemorySettings s;
+        Console other(clock);
         if (c.beep)
-            s.profile["Configuration/beep"] = c.beep;
-        s.profile["LastChosenOV/name"] = "Tq80 Hall";
-        s.profile["LastChosenOV/port"] = "\\\\tq80\\ORVELLIAN";
-        s.profile["LastChosenOV/driver"] = "Tq80 Colour Server";
-        RecordingShell sh;
-        CViewerApp a(clock, s, sh);
-        ASSERT_TRUE(a.StartUp());
-        EXPECT_EQ(a.beepOnError, c.expected) << (c.beep ? c.beep : "absent");
-        ASSERT_TRUE(sh.reconnected.has_value());
-        EXPECT_EQ(sh.reconnected->name, "Tq80 Hall");
-        EXPECT_EQ(sh.reconnected->port, "\\\\tq80\\ORVELLIAN");
-        EXPECT_EQ(sh.reconnected->driver, "Tq80 Colour Server");
+            other.settings.profile["Configuration/beep"] = c.beep;
+        ASSERT_TRUE(other.app.StartUp());
+        EXPECT_EQ(other.app.beepOnError, c.expected) << (c.beep ? c.beep : "absent");
     }
 }
 
-TEST_F(ViewerAppTest, NoRememberedServerReconnectsToNothing)
+TEST_F(ViewerAppTest, NoRememberedServerStartsUnconnected)
 {
     Start();
-    ASSERT_TRUE(shell.reconnected.has_value());
-    EXPECT_TRUE(shell.reconnected->name.empty());
     EXPECT_FALSE(app.IsConnected());
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A remembered server whose host cannot be found: start-up goes on
+// unconnected after [ErrorMessages] 7, and nothing is forgotten until the
+// user chooses another server.
+TEST_F(ViewerAppTest, FailedReconnectSaysTheHostIsUnknown)
+{
+    settings.profile["LastChosenOV/name"] = "Tq80 Hall";
+    settings.profile["LastChosenOV/port"] = "LPT1:";
+    settings.profile["LastChosenOV/driver"] = "Tq80 Colour Server";
+    Start();
+    EXPECT_FALSE(app.IsConnected());
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0], app.Text(kErrUnknownHost));
+    EXPECT_TRUE(app.TickGate());
 }
 
 TEST_F(ViewerAppTest, MachinePortsReachThePump)
@@ -247,13 +390,11 @@ TEST_F(ViewerAppTest, MachinePortsReachThePump)
         {{{"StreamPort", "70000"}, {"StatusPort", "12x"}}, 1200, 1199},
     };
     for (const Case& c : cases) {
-        MemorySettings s;
-        s.machine = c.values;
-        RecordingShell sh;
-        CViewerApp a(clock, s, sh);
-        ASSERT_TRUE(a.StartUp());
-        EXPECT_EQ(a.Link().Pump().StreamPort(), c.stream);
-        EXPECT_EQ(a.Link().Pump().StatusPort(), c.status);
+        Console other(clock);
+        other.settings.machine = c.values;
+        ASSERT_TRUE(other.app.StartUp());
+        EXPECT_EQ(other.app.Link().Pump().StreamPort(), c.stream);
+        EXPECT_EQ(other.app.Link().Pump().StatusPort(), c.status);
     }
 }
 
@@ -261,15 +402,15 @@ TEST_F(ViewerAppTest, NestedTickReturnsAtOnce)
 {
     Start();
     int nestedSteps = -1;
-    shell.onFrameStep = [&] {
+    console.status.onFrameStep = [&] {
         // A modal dialog opened inside a tick lets timer events through.
-        const int before = shell.frameSteps;
+        const int before = console.FrameSteps();
         app.Tick();
-        nestedSteps = shell.frameSteps - before;
+        nestedSteps = console.FrameSteps() - before;
         EXPECT_FALSE(app.TickGate());
     };
     app.Tick();
-    EXPECT_EQ(shell.frameSteps, 1);
+    EXPECT_EQ(console.FrameSteps(), 1);
     EXPECT_EQ(nestedSteps, 0);
     EXPECT_TRUE(app.TickGate());
 }
@@ -278,10 +419,10 @@ TEST_F(ViewerAppTest, NestedTickInsideTheOnceASecondStepReturnsAtOnce)
 {
     Start();
     clock.AdvanceSecond();
-    shell.onSecond = [&] { app.Tick(); };
+    console.status.onSecond = [&] { app.Tick(); };
     app.Tick();
-    EXPECT_EQ(shell.seconds.size(), 1U);
-    EXPECT_EQ(shell.frameSteps, 1);
+    EXPECT_EQ(console.status.seconds.size(), 1U);
+    EXPECT_EQ(console.FrameSteps(), 1);
 }
 
 TEST_F(ViewerAppTest, OnceASecondStepFollowsTheTickCount)
@@ -308,21 +449,21 @@ TEST_F(ViewerAppTest, OnceASecondStepFollowsTheTickCount)
             ++expectedSeconds;
             EXPECT_EQ(app.LastRefreshTick(), s.setTick);
         }
-        EXPECT_EQ(shell.seconds.size(), expectedSeconds) << "tick " << s.setTick;
+        EXPECT_EQ(console.status.seconds.size(), expectedSeconds) << "tick " << s.setTick;
         EXPECT_EQ(app.NowTick(), s.setTick);
     }
-    EXPECT_EQ(shell.frameSteps, static_cast<int>(steps.size()));
+    EXPECT_EQ(console.FrameSteps(), static_cast<int>(steps.size()));
 }
 
 TEST_F(ViewerAppTest, OnceASecondStepIsSkippedWithoutASheet)
 {
-    shell.page.reset();
+    frame.page.reset();
     Start();
     clock.AdvanceSecond();
     app.Tick();
-    EXPECT_TRUE(shell.seconds.empty());
+    EXPECT_TRUE(console.status.seconds.empty());
     EXPECT_EQ(app.LastRefreshTick(), clock.TickCount()); // the step still counted
-    EXPECT_EQ(shell.frameSteps, 1);
+    EXPECT_EQ(console.FrameSteps(), 0) << "no page to step";
     EXPECT_FALSE(app.ActiveSheetPage().has_value());
 }
 
@@ -339,21 +480,24 @@ TEST_F(ViewerAppTest, MinimisedFrameDoesNoNetworkWork)
     op.done = &done;
     ASSERT_EQ(app.Link().Queue().QueueDatagram(op), QueueResult::kQueued);
 
-    shell.minimised = true;
-    shell.page = kPageJobList;
+    frame.minimised = true;
+    frame.page = kPageJobList;
     for (int i = 0; i < 3; ++i) {
         clock.AdvanceSecond();
         app.Tick();
     }
-    // Only the once-a-second step ran, told that the frame is minimised.
-    EXPECT_EQ(shell.seconds, (std::vector<std::pair<int, bool>>(3, {kPageJobList, true})));
-    EXPECT_EQ(shell.frameSteps, 0);
+    // Only the active page's once-a-second step ran, told that the frame is
+    // minimised; no poll started.
+    EXPECT_EQ(console.jobs.seconds, std::vector<bool>(3, true));
+    EXPECT_TRUE(console.status.seconds.empty());
+    EXPECT_EQ(console.FrameSteps(), 0);
+    EXPECT_FALSE(app.Link().StatusPoll().Outstanding());
     EXPECT_EQ(app.Link().Queue().DatagramInbox().Size(), 1U); // the session queue did not step
     EXPECT_TRUE(app.TickGate());
 
-    shell.minimised = false;
+    frame.minimised = false;
     app.Tick();
-    EXPECT_EQ(shell.frameSteps, 1);
+    EXPECT_EQ(console.FrameSteps(), 1);
     EXPECT_EQ(app.Link().Queue().DatagramInbox().Size(), 0U);
     app.Link().Queue().Session_Delete_All();
 }
@@ -402,16 +546,18 @@ TEST_F(ViewerAppTest, FrameTitleRule)
     for (const Case& c : cases) {
         app.Link().Pump().SetServerName(c.name);
         app.Link().Pump().SetServerPort(c.port);
-        app.accessLevel = c.level;
-        app.Link().serverAnswering = c.answering;
-        EXPECT_EQ(app.FrameTitle(), c.expected) << c.name << "|" << c.port << "|" << c.level;
+        app.SetAccessLevel(c.level);
+        EXPECT_EQ(CViewerApp::BuildFrameTitle(c.name, c.port, app.AccessLevelLabel(), c.answering, title,
+                                              notAnswering),
+                  c.expected)
+            << c.name << "|" << c.port << "|" << c.level;
     }
     EXPECT_EQ(app.Text(kRightsOperatorName), "Operator");
 }
 
 TEST_F(ViewerAppTest, ConstructionDefaults)
 {
-    EXPECT_EQ(app.accessLevel, -1);
+    EXPECT_EQ(app.AccessLevel(), -1);
     EXPECT_EQ(app.beepOnError, 0);
     EXPECT_FALSE(app.ServerAnswering());
     int on = 0;
@@ -442,22 +588,24 @@ TEST_F(ViewerAppTest, DiagnosticLinesGoOnlyWhereKestrelLogSays)
 
     unsetenv("KESTREL_LOG");
     {
-        CViewerApp quiet(clock, settings, shell);
-        quiet.Log().LogLine("Fetch Copier Status");
-        EXPECT_EQ(quiet.Log().LastLine().size(), std::string("HH:MM:SS - Fetch Copier Status\r\n").size());
-        EXPECT_EQ(quiet.Log().LastLine().substr(8), " - Fetch Copier Status\r\n");
+        Console quiet(clock);
+        quiet.app.Log().KeepLastLine(true);
+        quiet.app.Log().LogLine("Fetch Copier Status");
+        EXPECT_EQ(quiet.app.Log().LastLine().size(),
+                  std::string("HH:MM:SS - Fetch Copier Status\r\n").size());
+        EXPECT_EQ(quiet.app.Log().LastLine().substr(8), " - Fetch Copier Status\r\n");
     }
     setenv("KESTREL_LOG", "", 1);
-    CViewerApp(clock, settings, shell).Log().LogLine("nothing");
+    Console(clock).app.Log().LogLine("nothing");
     setenv("KESTREL_LOG", (dir.Path() + "/no/such/folder/log.txt").c_str(), 1);
-    CViewerApp(clock, settings, shell).Log().LogLine("still nothing");
+    Console(clock).app.Log().LogLine("still nothing");
     EXPECT_EQ(read(), "");
 
     setenv("KESTREL_LOG", file.c_str(), 1);
     {
-        CViewerApp logged(clock, settings, shell);
-        logged.Log().LogFormat("LL Queue Writing block %i", 3);
-        logged.Log().DebugOutput("MainFrame:: plain");
+        Console logged(clock);
+        logged.app.Log().LogFormat("LL Queue Writing block %i", 3);
+        logged.app.Log().DebugOutput("MainFrame:: plain");
     }
     const std::string text = read();
     EXPECT_NE(text.find(" - LL Queue Writing block 3\r\n"), std::string::npos) << text;
@@ -493,7 +641,7 @@ TEST_F(ViewerAppTest, ShutDownAbandonsSessionsAndStopsTheTick)
     EXPECT_FALSE(app.Catalog().Loaded());
     EXPECT_EQ(app.Link().Catalog(), nullptr);
     app.Tick();
-    EXPECT_EQ(shell.frameSteps, 0);
+    EXPECT_EQ(console.FrameSteps(), 0);
 }
 
 } // namespace

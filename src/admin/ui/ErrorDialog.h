@@ -3,6 +3,8 @@
 // layer) ignore which button closed it.
 #pragma once
 
+#include "base/DialogIds.h"
+
 #include <QDialog>
 #include <string_view>
 
@@ -11,7 +13,6 @@ class QLabel;
 namespace kestrel {
 
 inline constexpr int kDlgError = 164;
-inline constexpr int kIdErrorText = 1108;
 
 class CErrorDialog : public QDialog
 {

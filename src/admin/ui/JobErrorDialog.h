@@ -3,7 +3,9 @@
 // labels, and OK. The job list page opens it for a job's error.
 #pragma once
 
-#include "platform/Prompts.h"
+#include "base/DialogIds.h"
+
+#include "base/Prompts.h"
 
 #include <QDialog>
 
@@ -12,12 +14,6 @@ class QLineEdit;
 namespace kestrel {
 
 inline constexpr int kDlgJobError = 176;
-inline constexpr int kIdJobErrorName = 1153;
-inline constexpr int kIdJobErrorOwner = 1154;
-inline constexpr int kIdJobErrorDate = 1155;
-inline constexpr int kIdJobErrorTime = 1156;
-inline constexpr int kIdJobErrorCreator = 1157;
-inline constexpr int kIdJobErrorText = 1158;
 
 class CJobErrorDialog : public QDialog
 {

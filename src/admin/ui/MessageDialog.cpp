@@ -1,7 +1,7 @@
 // The message dialog (template 168): one centred text and OK, above every other window.
 #include "admin/ui/MessageDialog.h"
 
-#include "views/ui/DialogUnits.h"
+#include "base/ui/DialogUnits.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -3,6 +3,8 @@
 // message raised from inside a tick is never hidden behind the main window.
 #pragma once
 
+#include "base/DialogIds.h"
+
 #include <QDialog>
 #include <string_view>
 
@@ -12,9 +14,6 @@ class QPushButton;
 namespace kestrel {
 
 inline constexpr int kDlgMessage = 168;
-inline constexpr int kIdMessageText = 1115;
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdCancel = 2;
 // Texts of the message and error dialogs hold at most this many characters.
 inline constexpr int kMessageTextLimit = 255;
 

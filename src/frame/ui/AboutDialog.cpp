@@ -2,7 +2,7 @@
 #include "frame/ui/AboutDialog.h"
 
 #include "admin/ui/MessageDialog.h"
-#include "views/ui/DialogUnits.h"
+#include "base/ui/DialogUnits.h"
 
 #include <QLabel>
 #include <QPixmap>

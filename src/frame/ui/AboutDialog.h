@@ -2,13 +2,13 @@
 // picture area and one text line built from the program's version record.
 #pragma once
 
+#include "base/DialogIds.h"
+
 #include <QDialog>
 
 namespace kestrel {
 
 inline constexpr int kDlgAbout = 100;
-inline constexpr int kIdAboutPicture = 1000;
-inline constexpr int kIdAboutText = 1001;
 
 // The program's version record.
 struct VersionInfo

@@ -1,10 +1,11 @@
-// The main frame: fixed size, the 5 ms timer that drives the tick, title and status bar.
+// The main frame: fixed size, menus, status bar, the server list, the tick timer.
 #include "frame/ui/MainFrame.h"
 
-#include "base/CatalogEntries.h"
 #include "app/ViewerApp.h"
+#include "base/CatalogEntries.h"
+#include "base/ui/DialogUnits.h"
 #include "frame/ui/AboutDialog.h"
-#include "views/ui/DialogUnits.h"
+#include "views/ui/MainSheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,28 +26,47 @@ namespace {
 const QColor kClassBackground(10, 0, 0);
 } // namespace
 
-CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), mApp(app)
+bool CTickTimer::Start()
+{
+    if (mId == 0)
+        mId = startTimer(kTimerPeriodMs, Qt::PreciseTimer);
+    return mId != 0;
+}
+
+void CTickTimer::timerEvent(QTimerEvent* /*event*/)
+{
+    // The identifier is not looked at: any timer drives the tick.
+    mApp.Tick();
+}
+
+CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), mApp(app), mTimer(app)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(FromCatalogText(mApp.Text(kMiscTitle)));
-    for (int i = 1; i < kPaneCount; ++i)
-        mPaneLabels[static_cast<std::size_t>(i - 1)] = FromCatalogText(mApp.Text(kMiscPaneLabels.At(i - 1)));
     setWindowIcon(QIcon(QStringLiteral(":/kestrel/kestrel-viewer.png")));
 
-    auto* client = new QWidget(this);
-    client->setAutoFillBackground(true);
-    QPalette palette = client->palette();
+    // Until the view covers it, the client area shows the class brush.
+    QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kClassBackground);
-    client->setPalette(palette);
-    setCentralWidget(client);
+    setPalette(palette);
 
     BuildMenu();
     BuildStatusBar();
 
-    // 318 x 240 dialog units in the dialog font, centred on the screen.
-    setFixedSize(DialogUnitsToPixels(BaseUnitsOf(QApplication::font()), kFrameWidthDu, kFrameHeightDu));
+    // First 318 x 240 dialog units, centred on the screen; then fitted to the
+    // sheet: its size plus 15 by 75 pixels.
+    QSize size = DialogUnitsToPixels(BaseUnitsOf(QApplication::font()), kFrameWidthDu, kFrameHeightDu);
+    mView = new COvView([this](int index) -> ISheetPage& { return mApp.Page(index); }, this);
+    mView->setPalette(QApplication::palette());
+    mView->setAutoFillBackground(true);
+    setCentralWidget(mView);
+    size = mView->Sheet()->size() + QSize(kFrameExtraWidth, kFrameExtraHeight);
+    const int needed = mView->height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    if (size.height() < needed)
+        size.setHeight(needed);
+    setFixedSize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -55,8 +75,6 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
 
 CMainFrame::~CMainFrame()
 {
-    if (mTimerId != 0)
-        killTimer(mTimerId);
     mApp.Link().Pump().DisconnectServer();
 }
 
@@ -65,18 +83,45 @@ void CMainFrame::BuildMenu()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QString::number(kIdMainMenu));
 
-    // The server list of the chooser goes above Exit.
-    QMenu* printers = bar->addMenu(QStringLiteral("&Printers"));
-    printers->setObjectName(QStringLiteral("PrintersMenu"));
-    QAction* exit = printers->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QString::number(kIdAppExit));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    // The server list of the chooser goes above Exit, the first time the
+    // popup opens.
+    mPrinters = bar->addMenu(QStringLiteral("&Printers"));
+    mPrinters->setObjectName(QStringLiteral("PrintersMenu"));
+    mPrinters->setStatusTip(QStringLiteral("Browse for printers on the network..."));
+    mExit = mPrinters->addAction(QStringLiteral("E&xit"));
+    mExit->setObjectName(QString::number(kIdAppExit));
+    mExit->setStatusTip(QStringLiteral("Quit the application"));
+    connect(mExit, &QAction::triggered, this, &QWidget::close);
+    connect(mPrinters, &QMenu::aboutToShow, this, &CMainFrame::BuildServerList);
+
+    mAdministration = bar->addMenu(QStringLiteral("&Administration"));
+    mAdministration->setObjectName(QStringLiteral("AdministrationMenu"));
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));
     QAction* about = help->addAction(QStringLiteral("&About The Kestrel Viewer v1.0"));
     about->setObjectName(QString::number(kIdAppAbout));
+    about->setStatusTip(QStringLiteral("Display program information, version number and copyright"));
     connect(about, &QAction::triggered, this, &CMainFrame::ShowAbout);
+}
+
+void CMainFrame::BuildServerList()
+{
+    // Only while Exit is still the popup's first item: once per program run.
+    if (mPrinters->actions().isEmpty() || mPrinters->actions().front() != mExit)
+        return;
+    const auto& entries = mApp.Chooser().BuildServerList(mApp.PrinterDriverName());
+    if (entries.empty())
+        return;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto* action = new QAction(FromCatalogText(entries[i].name), mPrinters);
+        action->setObjectName(QString::number(kIdFirstServer + static_cast<int>(i)));
+        // Menu texts would take "&" as a mnemonic marker: show it as it is.
+        action->setText(action->text().replace(QLatin1Char('&'), QStringLiteral("&&")));
+        connect(action, &QAction::triggered, this, [this, i] { mApp.Chooser().ChooseServer(i); });
+        mPrinters->insertAction(mExit, action);
+    }
+    mPrinters->insertSeparator(mExit);
 }
 
 void CMainFrame::BuildStatusBar()
@@ -84,65 +129,54 @@ void CMainFrame::BuildStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QString::number(kIdStatusBar));
     bar->setSizeGripEnabled(false);
-    int left = 0;
     for (int i = 0; i < kPaneCount; ++i) {
         auto* pane = new QLabel(bar);
         pane->setObjectName(QString::number(kIdFirstPane + i));
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pane->setTextFormat(Qt::PlainText);
-        pane->setFixedWidth(kPaneRightEdges[static_cast<std::size_t>(i)] - left);
-        left = kPaneRightEdges[static_cast<std::size_t>(i)];
+        pane->setFixedWidth(kPaneWidths[static_cast<std::size_t>(i)]);
+        // Not permanent: a menu prompt takes the bar's place while it shows.
         bar->addWidget(pane);
         mPanes[static_cast<std::size_t>(i)] = pane;
     }
     // A description, not a name: the name of a label is its text, which is
     // what a screen reader has to read.
     mPanes[0]->setAccessibleDescription(QStringLiteral("Copier Status"));
-    UpdatePanes();
 }
 
 bool CMainFrame::StartTimer()
 {
-    if (mTimerId == 0)
-        mTimerId = startTimer(kTimerPeriodMs);
-    return mTimerId != 0;
+    return mTimer.Start();
 }
 
-void CMainFrame::timerEvent(QTimerEvent* event)
+std::optional<int> CMainFrame::ActiveSheetPage() const
 {
-    // The identifier is not looked at: any timer of the frame drives the tick.
-    mApp.Tick();
-    QMainWindow::timerEvent(event);
+    if (!mView || !mView->Sheet())
+        return std::nullopt;
+    return mView->Sheet()->ActiveIndex();
 }
 
-void CMainFrame::RunFrameStep()
+void CMainFrame::SetActiveSheetPage(int index)
 {
-    // The active page's own step comes with the main sheet; transfers are
-    // polled on every frame step, in registry slot order.
-    mApp.Link().PollTransfers();
-
-    const QString title = FromCatalogText(mApp.FrameTitle());
-    if (title != windowTitle())
-        setWindowTitle(title);
-
-    UpdatePanes();
+    if (mView && mView->Sheet() && mView->Sheet()->ActiveIndex() != index)
+        mView->Sheet()->SetActivePage(index);
 }
 
-void CMainFrame::UpdatePanes()
+void CMainFrame::SetTitle(std::string_view title)
 {
-    // Pane 0 carries the copier status record's pause and state texts, panes
-    // 1 to 4 its job storage and job figures behind their labels. That record
-    // comes with the copier status page; until then the labels stand alone.
-    SetPaneText(0, QString());
-    for (int i = 1; i < kPaneCount; ++i)
-        SetPaneText(i, mPaneLabels[static_cast<std::size_t>(i - 1)]);
+    const QString text = FromCatalogText(title);
+    if (text != windowTitle())
+        setWindowTitle(text);
 }
 
-void CMainFrame::SetPaneText(int pane, const QString& text)
+void CMainFrame::SetPaneText(int pane, std::string_view text)
 {
+    if (pane < 0 || pane >= kPaneCount)
+        return;
     QLabel* label = mPanes[static_cast<std::size_t>(pane)];
-    if (label->text() != text)
-        label->setText(text);
+    const QString t = FromCatalogText(text);
+    if (label->text() != t)
+        label->setText(t);
 }
 
 QString CMainFrame::PaneText(int pane) const

@@ -1,37 +1,57 @@
 // The console's only top-level window: a fixed-size frame (caption, system
-// menu and minimise box; it can be neither resized nor maximised) with menu
-// 128 and a five-pane status bar. Its 5 ms timer drives the whole program:
-// every timer event, whatever its id, runs CViewerApp::Tick, and the tick
-// calls back into RunFrameStep.
+// menu and minimise box; it can be neither resized nor maximised) holding
+// the form view with the main sheet, menu 128 and a five-pane status bar.
+// Core decides what it shows (IFrameView); the frame forwards the menu
+// commands. A light timer object delivers the 5 ms tick to the
+// application object, whatever its id.
 #pragma once
 
+#include "app/Shell.h"
+#include "base/DialogIds.h"
+
 #include <QMainWindow>
+#include <QObject>
 #include <array>
 #include <string>
 
 class QLabel;
+class QMenu;
 class QStatusBar;
 
 namespace kestrel {
 
+class COvView;
 class CViewerApp;
 
-// Menu 128 and its commands.
-inline constexpr int kIdMainMenu = 128;
-inline constexpr int kIdAppAbout = 57664;
-inline constexpr int kIdAppExit = 57665;
-// The status bar (the framework's standard id) and its panes 10 to 14.
-inline constexpr int kIdStatusBar = 59393;
-inline constexpr int kIdFirstPane = 10;
+// Pixel widths of the five panes.
 inline constexpr int kPaneCount = 5;
-// Right edges of the five panes, in pixels.
-inline constexpr std::array<int, kPaneCount> kPaneRightEdges = {250, 290, 370, 450, 530};
-// The frame's size in dialog units.
+inline constexpr std::array<int, kPaneCount> kPaneWidths = {250, 90, 80, 80, 80};
+// The frame's first size in dialog units (the view then fits it to the sheet).
 inline constexpr int kFrameWidthDu = 318;
 inline constexpr int kFrameHeightDu = 240;
+// The frame is the sheet's size plus this much.
+inline constexpr int kFrameExtraWidth = 15;
+inline constexpr int kFrameExtraHeight = 75;
 inline constexpr int kTimerPeriodMs = 5;
 
-class CMainFrame : public QMainWindow
+// Delivers every timer event it gets to the tick, whatever the timer's id.
+class CTickTimer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CTickTimer(CViewerApp& app, QObject* parent = nullptr) : QObject(parent), mApp(app) {}
+    // Starts the 5 ms timer; false when the system refuses it.
+    bool Start();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    CViewerApp& mApp;
+    int mId = 0;
+};
+
+class CMainFrame : public QMainWindow, public IFrameView
 {
     Q_OBJECT
 public:
@@ -41,28 +61,33 @@ public:
 
     // Starts the 5 ms timer; false when the system refuses it.
     [[nodiscard]] bool StartTimer();
-    // One frame step: transfer polling, window title, status bar.
-    void RunFrameStep();
+
+    // IFrameView
+    [[nodiscard]] bool IsMinimised() const override { return isMinimized(); }
+    [[nodiscard]] std::optional<int> ActiveSheetPage() const override;
+    void SetActiveSheetPage(int index) override;
+    void SetTitle(std::string_view title) override;
+    void SetPaneText(int pane, std::string_view text) override;
 
     [[nodiscard]] QString PaneText(int pane) const;
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
+    [[nodiscard]] COvView* View() const { return mView; }
+    [[nodiscard]] QMenu* PrintersMenu() const { return mPrinters; }
+    [[nodiscard]] QMenu* AdministrationMenu() const { return mAdministration; }
+    [[nodiscard]] CTickTimer& Timer() { return mTimer; }
 
 private:
     void BuildMenu();
     void BuildStatusBar();
-    void SetPaneText(int pane, const QString& text);
-    void UpdatePanes();
+    void BuildServerList();
     void ShowAbout();
 
     CViewerApp& mApp;
+    CTickTimer mTimer;
+    COvView* mView = nullptr;
+    QMenu* mPrinters = nullptr;
+    QMenu* mAdministration = nullptr;
+    QAction* mExit = nullptr;
     std::array<QLabel*, kPaneCount> mPanes{};
-    // The labels in front of panes 1 to 4, read from the catalog once: the
-    // catalog does not change after start-up, and the panes are set on
-    // every tick.
-    std::array<QString, kPaneCount - 1> mPaneLabels;
-    int mTimerId = 0;
 };
 
 } // namespace kestrel

@@ -1,7 +1,7 @@
 // The start-up progress window (template 179).
 #include "frame/ui/ProgressWindow.h"
 
-#include "views/ui/DialogUnits.h"
+#include "base/ui/DialogUnits.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -4,6 +4,8 @@
 // loop does.
 #pragma once
 
+#include "base/DialogIds.h"
+
 #include <QDialog>
 #include <string_view>
 
@@ -12,7 +14,6 @@ class QLabel;
 namespace kestrel {
 
 inline constexpr int kDlgProgress = 179;
-inline constexpr int kIdProgressLine = 1224;
 
 class CProgressWindow : public QDialog
 {

@@ -1,7 +1,7 @@
 // The modeless "! Please Wait !" window (templates 162 and 163).
 #include "views/ui/WaitWindow.h"
 
-#include "views/ui/DialogUnits.h"
+#include "base/ui/DialogUnits.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 // Dialog units to pixels by the dialog font's average character size, and catalog text decoding.
-#include "views/ui/DialogUnits.h"
+#include "base/ui/DialogUnits.h"
 
 #include <QFontMetrics>
 #include <QStringDecoder>

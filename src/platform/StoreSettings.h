@@ -2,7 +2,7 @@
 // for the registry, profile.ini for the per-user profile.
 #pragma once
 
-#include "app/Shell.h"
+#include "base/AppSettings.h"
 #include "platform/Settings.h"
 
 namespace kestrel {
@@ -30,6 +30,14 @@ public:
     [[nodiscard]] int ProfileInt(std::string_view section, std::string_view name) const override
     {
         return mStore.ProfileInt(section, name);
+    }
+    bool WriteProfileText(std::string_view section, std::string_view name, std::string_view value) override
+    {
+        return mStore.WriteProfileText(section, name, value);
+    }
+    bool WriteProfileInt(std::string_view section, std::string_view name, int value) override
+    {
+        return mStore.WriteProfileInt(section, name, value);
     }
 
 private:

@@ -1,0 +1,107 @@
+// Every dialog template, menu command and control id of the console, by
+// name. Ids are the numbers the console has always used: a control carries
+// its id as its objectName, so tests and the dialog logic in core find a
+// control by it. Control ids are unique within their dialog only (1154 is
+// the Job Error dialog's owner line and the error choice's message).
+#pragma once
+
+namespace kestrel {
+
+// ---- Dialog templates, menus, pictures
+inline constexpr int kIdAboutDialog = 100;
+inline constexpr int kIdMainViewTemplate = 101;
+inline constexpr int kIdMainSheetCaption = 102; // string resource: "Kestrel Viewer v1.0"
+inline constexpr int kIdStatusPageDialog = 103;
+inline constexpr int kIdJobListPageDialog = 104;
+inline constexpr int kIdDownloadDialog = 106;
+inline constexpr int kIdMainMenu = 128;
+inline constexpr int kIdWaitRetrievingDialog = 162; // "Please wait while the data is being retrieved!"
+inline constexpr int kIdWaitSendingDialog = 163;    // "Please wait while the data is being sent!"
+inline constexpr int kIdErrorDialog = 164;          // "! Attention !", "An Error Has Occured"
+inline constexpr int kIdYesNoDialog = 166;
+inline constexpr int kIdPrinterChoiceDialog = 167;
+inline constexpr int kIdMessageDialog = 168;
+inline constexpr int kIdJobErrorDialog = 176;
+inline constexpr int kIdErrorChoiceDialog = 177;
+inline constexpr int kIdProgressDialog = 179;
+inline constexpr int kIdLogonDialog = 195;
+inline constexpr int kIdUserRightsDialog = 197;
+inline constexpr int kIdChangePasswordDialog = 200;
+inline constexpr int kIdSetTimeDialog = 202;
+
+// ---- Standard buttons
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+// ---- Main frame: commands of menu 128 and the status bar
+inline constexpr int kIdAppAbout = 57664;
+inline constexpr int kIdAppExit = 57665;
+inline constexpr int kIdStatusBar = 59393;
+inline constexpr int kIdFirstPane = 10; // panes 10 to 14
+// The servers of the "&Printers" popup: entry i is command 10000 + i; only
+// the first 65 can be chosen.
+inline constexpr int kIdFirstServer = 10000;
+inline constexpr int kIdLastServer = 10064;
+// The prompt shown for the printer list in the status bar.
+inline constexpr int kIdBrowsePrinters = 12774;
+
+// ---- Start-up progress window (179)
+inline constexpr int kIdProgressLine = 1224;
+
+// ---- About dialog (100)
+inline constexpr int kIdAboutPicture = 1000;
+inline constexpr int kIdAboutText = 1001;
+
+// ---- Message dialog (168) and error dialog (164)
+inline constexpr int kIdMessageText = 1115;
+inline constexpr int kIdErrorText = 1108;
+
+// ---- Job Error dialog (176)
+inline constexpr int kIdJobErrorName = 1153;
+inline constexpr int kIdJobErrorOwner = 1154;
+inline constexpr int kIdJobErrorDate = 1155;
+inline constexpr int kIdJobErrorTime = 1156;
+inline constexpr int kIdJobErrorCreator = 1157;
+inline constexpr int kIdJobErrorText = 1158;
+
+// ---- Yes/no question (166)
+inline constexpr int kIdYesNoQuestion = 1109;
+
+// ---- Printer choice (167)
+inline constexpr int kIdPrinterChoiceHeading = 1110;
+inline constexpr int kIdPrinterChoiceName = 1111;
+inline constexpr int kIdPrinterChoiceList = 1114;
+
+// ---- Error or reprint (177)
+inline constexpr int kIdErrorChoiceText = 1154;
+
+// ---- Copier status page (103)
+inline constexpr int kIdStatusPause = 1079;
+inline constexpr int kIdStatusResume = 1080;
+inline constexpr int kIdStatusPrintingText = 1196;
+inline constexpr int kIdStatusRippingName = 1193;
+inline constexpr int kIdStatusRippingPage = 1197;
+inline constexpr int kIdStatusRippingText = 1198;
+inline constexpr int kIdStatusRippingBar = 1194;
+inline constexpr int kIdStatusStorageLine = 1034;
+inline constexpr int kIdStatusStorageText = 1199;
+inline constexpr int kIdStatusStorageBar = 1192;
+inline constexpr int kIdStatusSecondStorageText = 1200;
+inline constexpr int kIdStatusSecondStorageBar = 1195;
+inline constexpr int kIdStatusStateLine = 1033;
+inline constexpr int kIdStatusPictureFrame = 1038;
+inline constexpr int kIdStatusModelText = 1039;
+
+// ---- Job list page (104)
+inline constexpr int kIdJobList = 1006;
+inline constexpr int kIdJobPause = 1073;
+inline constexpr int kIdJobResume = 1074;
+inline constexpr int kIdJobReprint = 1077;
+inline constexpr int kIdJobMove = 1075;
+inline constexpr int kIdJobStop = 1078;
+inline constexpr int kIdJobDelete = 1076;
+
+// ---- Main sheet: the tab control the sheet takes over
+inline constexpr int kIdSheetTabControl = 12320;
+
+} // namespace kestrel

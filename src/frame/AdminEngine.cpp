@@ -1,0 +1,164 @@
+// The administration session engine (see AdminEngine.h).
+#include "frame/AdminEngine.h"
+
+#include "base/CatalogEntries.h"
+#include "base/CheckedFormat.h"
+#include "base/DiagnosticLog.h"
+#include "base/DialogIds.h"
+#include "base/DialogView.h"
+#include "base/Prompts.h"
+#include "link/LinkContext.h"
+#include "link/Transfers.h"
+
+#include <cstring>
+#include <string>
+
+namespace kestrel {
+
+namespace {
+
+// What precedes the content of a fetched server file.
+constexpr std::string_view kBeginDataMarker = "%%BeginData:";
+// The copier type entries of the media path start here.
+constexpr int kFirstCopierTypeEntry = 101;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
+CAdminEngine::CAdminEngine(CLinkContext& link, Prompts& prompts, IAdminHost& host)
+    : mLink(link), mPrompts(prompts), mHost(host)
+{
+}
+
+CAdminEngine::~CAdminEngine()
+{
+    // The slot's fetch leaves the registry (abandoning its session when it
+    // is still in flight) before the link goes.
+    mConfigFetch.reset();
+    EndWaitEffects();
+}
+
+void CAdminEngine::EndWaitEffects()
+{
+    if (mWaitWindow) {
+        mPrompts.CloseWaitWindow(mWaitWindow);
+        mWaitWindow = nullptr;
+    }
+    if (mCursorShown) {
+        mPrompts.SetWaitCursor(false);
+        mCursorShown = false;
+    }
+}
+
+void CAdminEngine::Register(std::size_t slot, IDialogLogic* dialog)
+{
+    if (slot < mRegistered.size())
+        mRegistered[slot] = dialog;
+}
+
+void CAdminEngine::StartConfigFetch(int option, std::string_view path)
+{
+    // A fetch still in the slot is replaced: it gives back the busy count it
+    // took (an unfinished one abandons its session and clears the count, as
+    // every transfer deleted in flight does) before the new one takes its
+    // own, so the polls stop exactly as long as one fetch is pending.
+    if (mConfigFetch) {
+        const bool inFlight = mConfigFetch->Busy() && !mConfigFetch->Done();
+        mConfigFetch.reset();
+        if (!inFlight)
+            mLink.LowerBusy();
+        EndWaitEffects();
+    }
+    (void)mLink.RaiseBusy();
+    mConfigOption = option;
+    mConfigFetch = std::make_unique<CFetchTransfer>(mLink, kConfigBufferSize);
+    mConfigFetchPath = std::string(path);
+    // Built whole: the path is never used as a format.
+    if (mLink.Log().Active())
+        mLink.Log().LogLine("mConfigFetchPtr: Fetching '" + mConfigFetchPath +
+                            "' Option: " + std::to_string(option));
+    mPrompts.SetWaitCursor(true);
+    mCursorShown = true;
+    mWaitWindow = mPrompts.ShowWaitWindow(kIdWaitRetrievingDialog);
+}
+
+void CAdminEngine::AdminStep()
+{
+    if (!mLink.IsConnected())
+        return;
+    for (IDialogLogic* dialog : mRegistered)
+        if (dialog)
+            dialog->DeliverTick();
+    StepConfigFetch();
+    StartMediaFetchWhenDue();
+}
+
+void CAdminEngine::StepConfigFetch()
+{
+    if (!mConfigFetch)
+        return;
+    CFetchTransfer& fetch = *mConfigFetch;
+    if (!fetch.Done() && !fetch.Busy() && mLink.LinkFree())
+        fetch.Fetch(kConfigTimeLimitMs, mConfigFetchPath);
+    if (!fetch.Done())
+        return;
+
+    EndWaitEffects();
+    const bool delivered = fetch.Result() == khbReadSessionAllOK && fetch.ReceivedCount() > 0;
+    std::string text;
+    if (delivered) {
+        // The server's text ends at its first zero byte, as the readers take it.
+        const char* data = reinterpret_cast<const char*>(fetch.Buffer());
+        const std::size_t received = fetch.ReceivedCount();
+        const void* zero = std::memchr(data, 0, received);
+        text.assign(data, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : received);
+    }
+    const int option = mConfigOption;
+    // The slot is emptied before the option's work runs: that work may open
+    // a modal dialog or start the next fetch.
+    mConfigFetch.reset();
+    if (delivered)
+        ActOn(option, std::move(text));
+    else
+        mLink.Log().LogLine("No valid config data");
+    mLink.LowerBusy();
+}
+
+void CAdminEngine::ActOn(int option, std::string text)
+{
+    if (option == kConfigMedia) {
+        // Only a text that begins with the marker carries media lists.
+        if (text.compare(0, kBeginDataMarker.size(), kBeginDataMarker) == 0) {
+            std::size_t at = kBeginDataMarker.size();
+            while (at < text.size() && IsBlank(text[at]))
+                ++at;
+            mMediaText = text.substr(at);
+        }
+        return;
+    }
+    mConfigText = text;
+    if (option == kConfigLoad)
+        mConfigLoaded = true;
+    mHost.ConfigurationArrived(option, mConfigText);
+}
+
+void CAdminEngine::StartMediaFetchWhenDue()
+{
+    if (mConfigFetch || !mConfigLoaded || !mLink.ServerAnswering() || !mLink.LinkFree())
+        return;
+    const std::string folder = mHost.CatalogText(
+        kSecCopierTypes, kFirstCopierTypeEntry + static_cast<int>(mHost.CopierType() & 0x0F));
+    const std::string file = mHost.CatalogText(kMiscMediaFileName.section, kMiscMediaFileName.entry);
+    const std::string path =
+        FormatChecked(mHost.CatalogText(kMiscMediaPathFormat.section, kMiscMediaPathFormat.entry),
+                      {folder.c_str(), file.c_str()});
+    mMediaText.clear();
+    mConfigLoaded = false;
+    StartConfigFetch(kConfigMedia, path);
+}
+
+} // namespace kestrel

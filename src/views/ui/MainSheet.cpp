@@ -1,0 +1,112 @@
+// The form view, the main sheet and its two pages (see MainSheet.h).
+#include "views/ui/MainSheet.h"
+
+#include "base/DialogIds.h"
+#include "base/ui/DialogUnits.h"
+#include "views/SheetPage.h"
+#include "views/ui/ViewTemplates.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace kestrel {
+
+namespace {
+
+const DialogTemplate& TemplateOf(int id)
+{
+    for (const DialogTemplate& t : ViewTemplates())
+        if (t.id == id)
+            return t;
+    // Both page templates are part of the table.
+    static const DialogTemplate kEmpty{};
+    return kEmpty;
+}
+
+// Margins of the sheet around its pages, in pixels.
+constexpr int kSheetMargin = 4;
+
+} // namespace
+
+CMyPropertyPage1::CMyPropertyPage1(QWidget* parent) : CTemplateForm(TemplateOf(kIdStatusPageDialog), parent)
+{
+}
+
+CMyPropertyPage2::CMyPropertyPage2(QWidget* parent, const CustomControlFactory& custom)
+    : CTemplateForm(TemplateOf(kIdJobListPageDialog), parent, custom)
+{
+}
+
+CMyPropertySheet::CMyPropertySheet(PageLookup pages, QWidget* parent)
+    : QWidget(parent), mPages(std::move(pages))
+{
+    setObjectName(QStringLiteral("MainSheet"));
+    mTabs = new CVTabCtrl(this);
+    mTabs->setObjectName(QString::number(kIdSheetTabControl));
+    mStack = new QStackedWidget(this);
+    mStack->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    mPage1 = new CMyPropertyPage1(mStack);
+    mPage2 = new CMyPropertyPage2(mStack);
+    mStack->addWidget(mPage1);
+    mStack->addWidget(mPage2);
+    // The tab labels are the titles of the two page templates.
+    mTabs->addTab(FromCatalogText(TemplateOf(kIdStatusPageDialog).title));
+    mTabs->addTab(FromCatalogText(TemplateOf(kIdJobListPageDialog).title));
+    mTabs->setCurrentIndex(kPageCopierStatus);
+
+    mTabs->SetSelectionChanging([this](int /*newIndex*/) {
+        // The page being left may keep the user on it.
+        return mPages && !mPages(mTabs->currentIndex()).OnKillActive() ? -1 : 0;
+    });
+    mTabs->SetSelectionChanged([this](int index) {
+        mStack->setCurrentIndex(index);
+        if (mPages)
+            mPages(index).OnSetActive();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kSheetMargin, kSheetMargin, kSheetMargin, kSheetMargin);
+    layout->setSpacing(0);
+    layout->addWidget(mTabs, 0, Qt::AlignLeft);
+    layout->addWidget(mStack);
+    const QSize page = mPage1->size();
+    setFixedSize(page.width() + 2 * kSheetMargin + 2 * mStack->frameWidth(),
+                 page.height() + mTabs->sizeHint().height() + 2 * kSheetMargin + 2 * mStack->frameWidth());
+    qApp->installEventFilter(this);
+}
+
+CMyPropertySheet::~CMyPropertySheet()
+{
+    qApp->removeEventFilter(this);
+}
+
+CTemplateForm& CMyPropertySheet::PageWidget(int index)
+{
+    if (index == kPageJobList)
+        return *mPage2;
+    return *mPage1;
+}
+
+bool CMyPropertySheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != this && !isAncestorOf(widget)))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    return mTabs->TranslatePropSheetKey(key->key(), key->modifiers());
+}
+
+COvView::COvView(CMyPropertySheet::PageLookup pages, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QString::number(kIdMainViewTemplate));
+    // A form view without scroll bars: the sheet sits at (0, 0) and the
+    // frame is sized to fit it.
+    mSheet = new CMyPropertySheet(std::move(pages), this);
+    mSheet->move(0, 0);
+    setFixedSize(mSheet->size());
+}
+
+} // namespace kestrel

@@ -1,0 +1,84 @@
+// The main frame's client area: the form view COvView hosting the main
+// sheet CMyPropertySheet, a tabbed sheet of two pages, the copier status
+// page (index 0, template 103) and the job list page (index 1, template
+// 104). The pages' widgets are built from their templates; what they show
+// and do is decided by the page objects in core (ISheetPage), bound to the
+// widgets' controls.
+#pragma once
+
+#include "base/ui/TemplateDialog.h"
+#include "views/ui/VTabCtrl.h"
+
+#include <QStackedWidget>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+namespace kestrel {
+
+class ISheetPage;
+
+// The document of the form view: no file behind it, nothing to store.
+class COvDoc
+{
+public:
+    bool OnNewDocument() { return true; }
+};
+
+class CMyPropertyPage1 : public CTemplateForm
+{
+    Q_OBJECT
+public:
+    explicit CMyPropertyPage1(QWidget* parent = nullptr);
+};
+
+class CMyPropertyPage2 : public CTemplateForm
+{
+    Q_OBJECT
+public:
+    explicit CMyPropertyPage2(QWidget* parent = nullptr, const CustomControlFactory& custom = {});
+};
+
+class CMyPropertySheet : public QWidget
+{
+    Q_OBJECT
+public:
+    // Finds the core page object of an index.
+    using PageLookup = std::function<ISheetPage&(int index)>;
+
+    CMyPropertySheet(PageLookup pages, QWidget* parent = nullptr);
+    ~CMyPropertySheet() override;
+
+    [[nodiscard]] int ActiveIndex() const { return mTabs->currentIndex(); }
+    // The page change of the tab control (with the pages' leave and enter steps).
+    void SetActivePage(int index) { mTabs->SetActiveTab(index); }
+    [[nodiscard]] CVTabCtrl& TabControl() { return *mTabs; }
+    [[nodiscard]] CMyPropertyPage1& StatusPage() { return *mPage1; }
+    [[nodiscard]] CMyPropertyPage2& JobListPage() { return *mPage2; }
+    [[nodiscard]] CTemplateForm& PageWidget(int index);
+
+protected:
+    // The sheet's keyboard shortcuts reach the tab control before anything
+    // inside the sheet sees them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PageLookup mPages;
+    CVTabCtrl* mTabs = nullptr;
+    QStackedWidget* mStack = nullptr;
+    CMyPropertyPage1* mPage1 = nullptr;
+    CMyPropertyPage2* mPage2 = nullptr;
+};
+
+class COvView : public QWidget
+{
+    Q_OBJECT
+public:
+    COvView(CMyPropertySheet::PageLookup pages, QWidget* parent = nullptr);
+    [[nodiscard]] CMyPropertySheet* Sheet() const { return mSheet; }
+
+private:
+    CMyPropertySheet* mSheet = nullptr;
+};
+
+} // namespace kestrel

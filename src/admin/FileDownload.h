@@ -18,7 +18,7 @@
 #pragma once
 
 #include "admin/DateTimeFormats.h"
-#include "app/RawSpooler.h"
+#include "base/RawSpooler.h"
 
 #include <cstdint>
 #include <ctime>

@@ -8,7 +8,7 @@
 // lets a caller wait for room on later ticks instead of inside a write.
 #pragma once
 
-#include "app/RawSpooler.h"
+#include "base/RawSpooler.h"
 #include "platform/CupsPrinterList.h"
 
 #include <chrono>

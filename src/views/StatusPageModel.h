@@ -6,7 +6,7 @@
 // refreshes it once a second and sets only what changed.
 #pragma once
 
-#include "app/Ports.h"
+#include "base/Ports.h"
 #include "base/MessageCatalog.h"
 #include "views/CopierStatus.h"
 #include "views/StatusPageIds.h"

@@ -16,7 +16,7 @@ struct FetchResult
     bool connected = false;
     proto::ReplyHeader header; // valid when gotHeader
     bool gotHeader = false;
-    std::string body; // everything after the 16-byte header
+    std::string body;          // everything after the 16-byte header
 };
 
 // Fetches path: sends the 80-byte header (length = capacity) and reads until
@@ -28,8 +28,7 @@ bool Store(int port, const std::string& path, const std::string& content);
 
 // Sends one status request datagram and waits for one reply (nullopt on
 // time-out).
-std::optional<std::string> StatusExchange(int port, const std::string& name = "KESTREL",
-                                          int timeoutMs = 2000);
+std::optional<std::string> StatusExchange(int port, const std::string& name = "KESTREL", int timeoutMs = 2000);
 
 // Connects to a TCP port and sends bytes, then closes (for the raw print port).
 bool SendRaw(int port, const std::string& bytes);

@@ -1,6 +1,7 @@
 // The one main() of every test program.
-#include <csignal>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 int main(int argc, char** argv)
 {

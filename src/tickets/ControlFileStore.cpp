@@ -32,8 +32,11 @@ RequestOutcome OutcomeOf(const CSessionQueue& queue, const SessionRequest& reque
 {
     if (!queued)
         return RequestOutcome::kIdle;
-    if (done)
+    if (done) {
+        if (result == khbReadSessionAbandoned)
+            return RequestOutcome::kAbandoned;
         return result == khbReadSessionAllOK ? RequestOutcome::kDelivered : RequestOutcome::kFailed;
+    }
     return InRequestRing(queue, request) ? RequestOutcome::kInFlight : RequestOutcome::kAbandoned;
 }
 

@@ -4,6 +4,7 @@
 
 #include "admin/Rights.h"
 
+#include <cstdio>
 #include <string.h> // explicit_bzero
 
 namespace kestrel {
@@ -57,7 +58,9 @@ void WipeText(std::string& text)
 
 std::string PasswordKey(std::int32_t level)
 {
-    return "[" + std::to_string(level) + "]";
+    char key[16];
+    std::snprintf(key, sizeof key, "[%d]", static_cast<int>(level));
+    return key;
 }
 
 bool PasswordStorable(std::string_view password)

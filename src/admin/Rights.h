@@ -10,6 +10,7 @@
 // its bit is kept and written but decides nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -131,5 +132,20 @@ void WriteRights(const CRightsTable& table, std::string& out);
 //   queue above 6           always listed, no actions.
 [[nodiscard]] bool JobAccess(JobRecord& job, const CRightsTable& rights, std::int32_t level,
                              std::string_view consoleUser);
+
+// The fourteen job rights of one level, looked up once: what the job list
+// needs to evaluate a hundred jobs without a hundred times fourteen lookups.
+struct JobRights
+{
+    // Indexed by owner kind: 0 no owner, 1 the console user's own, 2 others.
+    std::array<bool, 3> viewPrint{}, viewHold{};
+    std::uint32_t printActions = 0; // kJobAction* bits on print-queue jobs
+    std::uint32_t holdActions = 0;  // and on hold-queue jobs
+    std::uint32_t storedActions = 0;
+
+    [[nodiscard]] static JobRights Of(const CRightsTable& rights, std::int32_t level);
+};
+// The same evaluation as above on rights looked up beforehand.
+[[nodiscard]] bool JobAccess(JobRecord& job, const JobRights& rights, std::string_view consoleUser);
 
 } // namespace kestrel

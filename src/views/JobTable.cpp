@@ -203,6 +203,7 @@ void CJobTable::Parse(std::string_view data, const JobListContext& context)
     if (length - static_cast<long>(lineEnd) - 1 <= kMinLineRest)
         return;
 
+    const JobRights rights = JobRights::Of(context.rights, context.accessLevel);
     CLineReader in(data, lineEnd + 1);
     std::size_t kept = 0;
     while (kept < kMaxJobs) {
@@ -213,7 +214,7 @@ void CJobTable::Parse(std::string_view data, const JobListContext& context)
             slot.Clear();
             break;
         }
-        if (slot.queue != 0 && JobAccess(slot, context.rights, context.accessLevel, context.consoleUser))
+        if (slot.queue != 0 && JobAccess(slot, rights, context.consoleUser))
             ++kept;
         else
             slot.Clear();

@@ -298,6 +298,7 @@ TEST_F(Wizard, CalibrationPagesSendTheirCommandAndCloseOnceDelivered)
                  {W::kCalibrateScanner, kTintCalibrateScannerText, kTintCalibrateScanner}};
     for (const auto& c : cases) {
         DiagnosticLog log{mClock, ""};
+        log.KeepLastLine(true); // the line is read back below
         W w(mCatalog, log, c.mode, mMedia, mSources);
         WizardView v = w.View();
         EXPECT_EQ(v.pageText.text, Text(c.text));

@@ -278,6 +278,7 @@ void CTq80Model::HandlePostScript(const std::string& text)
         bool printer = HasOperator(code, "calibrateprinter");
         Log(printer ? "calibrating the printer" : "calibrating the scanner");
         mCalibrateLeft = std::max(1, mSettings.calibrateMs);
+        mCalibrating = true;
         mStandby = false;
         acted = true;
     }

@@ -53,7 +53,8 @@ std::uint32_t CTq80Model::PauseBits() const
 bool CTq80Model::PrinterRuns() const
 {
     // A pause pending lets the side under way finish; paused, nothing moves.
-    return mCopier.StopCondition() == 0 && mWarmupLeft <= 0 && mPause != Pause::Paused;
+    // While the copier adjusts its quality (calibrating) it prints nothing.
+    return mCopier.StopCondition() == 0 && mWarmupLeft <= 0 && mCalibrateLeft <= 0 && mPause != Pause::Paused;
 }
 
 std::uint32_t CTq80Model::StateWord() const
@@ -223,8 +224,10 @@ void CTq80Model::Settle()
             mWarmupLeft = 0;
             changed = true;
         }
-        if (mCalibrateLeft < kEpsilon && mCalibrateLeft != 0) {
+        // (A step can end exactly on the calibration's end: left is then 0.)
+        if (mCalibrating && mCalibrateLeft < kEpsilon) {
             mCalibrateLeft = 0;
+            mCalibrating = false;
             Log("calibration finished");
             changed = true;
         }

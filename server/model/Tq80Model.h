@@ -164,6 +164,7 @@ private:
     Pause mPause = Pause::Ready;
     double mWarmupLeft = 0;
     double mCalibrateLeft = 0;
+    bool mCalibrating = false; // until the end of the calibration is logged
     double mIdleMs = 0;
     bool mStandby = false;
     std::uint32_t mPaperProblem = 0;

@@ -118,6 +118,13 @@ inline constexpr CatalogEntry kJobHoldQueueName{kSecJobDetails, 55, kPlainText};
 // with an error).
 inline constexpr CatalogRange kJobTableStateNames{kSecJobDetails, 60, 68, kPlainText};
 
+// ---- [ReprintOptions]
+// A reprint option string that would not fit a control file, or that the
+// server could not read (never cut to fit).
+inline constexpr CatalogEntry kReprintTooLong{kSecReprintOptions, 1, kPlainText};
+// The store of the reprint control file ended without reaching the server.
+inline constexpr CatalogEntry kReprintNotSent{kSecReprintOptions, 2, kPlainText};
+
 // ---- [Files]: the download of files for printing
 inline constexpr CatalogEntry kFilesConfirmStop{kSecFiles, 0, kPlainText};
 inline constexpr CatalogEntry kFilesNoPrinter{kSecFiles, 2, kPlainText};
@@ -280,6 +287,8 @@ inline constexpr auto kAllCatalogEntries = std::to_array<CatalogEntry>({
     kJobStopNeedsPause, kJobErrorUnknown, kJobCmdPause, kJobCmdResume, kJobCmdStop, kJobCmdDelete,
     kJobCmdMove, kJobSimpleNameFormat, kJobSimpleOwnerFormat, kJobSimpleCountFormat, kJobChangedHeading,
     kJobNoChanges, kJobHoldQueueName,
+
+    kReprintTooLong, kReprintNotSent,
 
     kFilesConfirmStop, kFilesNoPrinter, kFilesChoosePrinterHeading, kFilesOpenFilter, kFilesOpenTitle,
     kFilesTooMany, kFilesColFile, kFilesColSize, kFilesJobHeader, kFilesOpenFailed,

@@ -9,6 +9,7 @@
 //  3. the wizard built on what was read: every choice of paper and media
 //     gives one setpagedevice line per option code, and every code is plain
 //     (it goes into a PostScript string as it is).
+#include "FuzzCheck.h"
 #include "admin/CalibrationWizard.h"
 #include "admin/MediaLists.h"
 #include "base/Clock.h"
@@ -16,8 +17,6 @@
 #include "base/MessageCatalog.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,24 +26,14 @@ namespace {
 using kestrel::CMediaLists;
 using kestrel::MediaEntry;
 
-// A broken property names itself before the harness stops.
-#define Check(ok) CheckAt((ok), #ok, __LINE__)
-void CheckAt(bool ok, const char* what, int line)
-{
-    if (!ok) {
-        std::fprintf(stderr, "media_list_fuzz.cpp:%d: %s does not hold\n", line, what);
-        std::abort();
-    }
-}
-
 void CheckList(const std::vector<MediaEntry>& list)
 {
-    Check(list.size() <= CMediaLists::kMaxEntries);
+    FUZZ_CHECK(list.size() <= CMediaLists::kMaxEntries);
     for (const MediaEntry& e : list) {
-        Check(e.name.size() <= CMediaLists::kMaxText);
-        Check(e.codeText.size() <= CMediaLists::kMaxText);
-        Check(e.name.find_first_of("=\n") == std::string::npos);
-        Check(e.codeText.find('\n') == std::string::npos);
+        FUZZ_CHECK(e.name.size() <= CMediaLists::kMaxText);
+        FUZZ_CHECK(e.codeText.size() <= CMediaLists::kMaxText);
+        FUZZ_CHECK(e.name.find_first_of("=\n") == std::string::npos);
+        FUZZ_CHECK(e.codeText.find('\n') == std::string::npos);
     }
 }
 
@@ -77,14 +66,12 @@ std::vector<MediaEntry> Entries(std::string_view& in, std::size_t count)
                 c = '-';
             s += c;
         }
-        while (!s.empty() && s.back() == ' ')
-            s.pop_back();
-        while (!s.empty() && s.front() == ' ')
-            s.erase(s.begin());
+        const std::size_t first = s.find_first_not_of(' ');
+        s = first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') - first + 1);
         if (name && !s.empty() && (s.front() == ';' || s.front() == '<' || s.front() == '['))
             s.front() = 'x';
         if (name && s.empty())
-            s = "n";
+            s.push_back('n');
         return s;
     };
     std::vector<MediaEntry> entries;
@@ -114,9 +101,9 @@ void RoundTrip(const std::uint8_t* data, std::size_t size)
     for (const MediaEntry& e : media)
         file += "  " + e.name + "=" + e.codeText + "  \r\n";
     CMediaLists lists;
-    Check(lists.LoadFetched(file));
-    Check(lists.PaperSizes() == paper);
-    Check(lists.MediaTypes() == media);
+    FUZZ_CHECK(lists.LoadFetched(file));
+    FUZZ_CHECK(lists.PaperSizes() == paper);
+    FUZZ_CHECK(lists.MediaTypes() == media);
 }
 
 void WizardCodes(const CMediaLists& lists, const std::uint8_t* data, std::size_t size)
@@ -130,20 +117,20 @@ void WizardCodes(const CMediaLists& lists, const std::uint8_t* data, std::size_t
     for (int mode :
          {kestrel::CCalibrationWizard::kPrinterTarget, kestrel::CCalibrationWizard::kScannerTarget}) {
         kestrel::CCalibrationWizard w(catalog, log, mode, lists, sources);
-        Check(w.PaperList().size() == w.CopierSourceCount() + lists.PaperSizes().size());
+        FUZZ_CHECK(w.PaperList().size() == w.CopierSourceCount() + lists.PaperSizes().size());
         for (std::size_t p = 0; p < w.PaperList().size() && p < 16; ++p) {
             w.SelectPaper(static_cast<int>(p));
             for (std::size_t m = 0; m < w.MediaList().size() + 1 && m < 8; ++m) {
                 w.SelectMedia(static_cast<int>(m));
                 const auto codes = w.OptionCodes();
-                Check(!codes.empty() && codes.front() == "OU=33");
+                FUZZ_CHECK(!codes.empty() && codes.front() == "OU=33");
                 std::string expected;
                 for (const std::string& c : codes) {
-                    Check(PlainCode(c));
+                    FUZZ_CHECK(PlainCode(c));
                     expected += "systemdict begin currentpagedevice /CAI1 known\r\n{<< /CAI1 (" + c +
                                 ") >> setpagedevice} if end\r\n";
                 }
-                Check(w.BuildPageSetup() == expected);
+                FUZZ_CHECK(w.BuildPageSetup() == expected);
             }
         }
     }
@@ -153,15 +140,15 @@ void WizardCodes(const CMediaLists& lists, const std::uint8_t* data, std::size_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text = fuzz::Text(data, size);
     CMediaLists lists;
     const bool loaded = lists.LoadFetched(text);
-    Check(loaded == text.starts_with(CMediaLists::kMarker));
+    FUZZ_CHECK(loaded == text.starts_with(CMediaLists::kMarker));
     if (!loaded) {
-        Check(lists.PaperSizes().empty() && lists.MediaTypes().empty());
+        FUZZ_CHECK(lists.PaperSizes().empty() && lists.MediaTypes().empty());
     } else {
         // A list the file does not provide is the built-in one: never empty.
-        Check(!lists.PaperSizes().empty() && !lists.MediaTypes().empty());
+        FUZZ_CHECK(!lists.PaperSizes().empty() && !lists.MediaTypes().empty());
     }
     CheckList(lists.PaperSizes());
     CheckList(lists.MediaTypes());

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cups/cups.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace kestrel {
 
@@ -19,6 +22,7 @@ int KeepWaiting(http_t*, void* data)
 }
 
 constexpr int kWaitStepMs = 100;
+constexpr int kRoomForWrite = 2 * 32768;
 
 // Create-Job on the given connection alone. (cupsCreateJob first looks the
 // queue up through the client's default scheduler and its own further
@@ -130,9 +134,21 @@ bool CCupsRawSpooler::ReadyForData()
 {
     if (!mHttp || !mDocumentOpen)
         return true;
-    pollfd p{httpGetFd(mHttp), POLLOUT, 0};
+    const int fd = httpGetFd(mHttp);
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 0) == 0)
+        return false;
     // An error or a closed connection is "ready" too: the write reports it.
-    return poll(&p, 1, 0) != 0;
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+        return true;
+    // The library sends in pieces of up to 32 KB, and a piece the socket
+    // cannot take whole waits inside the write: ready only while the
+    // socket has room for two of them.
+    int queued = 0, buffer = 0;
+    socklen_t len = sizeof buffer;
+    if (ioctl(fd, SIOCOUTQ, &queued) != 0 || getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, &len) != 0)
+        return true;
+    return buffer / 2 - queued >= kRoomForWrite;
 }
 
 bool CCupsRawSpooler::WriteData(const char* data, std::size_t length)

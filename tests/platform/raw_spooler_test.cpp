@@ -107,20 +107,19 @@ TEST_F(RawSpoolerCups, StoppedSchedulerEndsEveryCall)
     EXPECT_NE(early.StartJob("tq80raw", "frozen"), SpoolStartResult::Started);
     mCups.Thaw();
 
-    // Stopped while the data flows: once the connection's buffers are full
-    // the spooler is not ready, and a write made anyway fails.
+    // Stopped while the data flows: once the connection's buffers fill up
+    // the spooler says it is not ready, and writes made anyway fail in
+    // time instead of waiting for ever.
     CCupsRawSpooler spooler(Server(300));
     ASSERT_EQ(spooler.StartJob("tq80raw", "stalls"), SpoolStartResult::Started) << spooler.LastError().text;
     mCups.Freeze();
     std::string block(1 << 16, 'x');
-    bool failed = false;
+    bool notReady = false, failed = false;
     for (int i = 0; i < 4096 && !failed; ++i) { // at most 256 MB
-        if (!spooler.ReadyForData()) {
-            failed = !spooler.WriteData(block.data(), block.size());
-            break;
-        }
+        notReady = notReady || !spooler.ReadyForData();
         failed = !spooler.WriteData(block.data(), block.size());
     }
+    EXPECT_TRUE(notReady);
     EXPECT_TRUE(failed);
     spooler.CancelJob();
     mCups.Thaw();

@@ -8,6 +8,7 @@
 //     Parse reads back every value written (write, then read, gives the same);
 //  3. the input as one token: the token reader agrees with the C library's
 //     "%lx".
+#include "FuzzCheck.h"
 #include "base/MessageCatalog.h"
 #include "views/CopierStatus.h"
 
@@ -36,44 +37,26 @@ public:
 
 const kestrel::CMessageCatalog& Catalog()
 {
-    // The shipped catalog when the harness is run from the source tree or
-    // KESTREL_CATALOG names it; without one every text is empty, which
-    // exercises the same reading.
-    static kestrel::CMessageCatalog* catalog = [] {
+    // The shipped catalog, loaded once and only read.
+    static const kestrel::CMessageCatalog* catalog = [] {
         auto* c = new kestrel::CMessageCatalog;
-        const char* path = std::getenv("KESTREL_CATALOG");
-#ifdef KESTREL_CATALOG_PATH
-        if (!path)
-            path = KESTREL_CATALOG_PATH;
-#endif
-        if (path)
-            (void)c->LoadFile(path);
+        (void)c->LoadFile(KESTREL_CATALOG_PATH);
         return c;
     }();
     return *catalog;
 }
 
-// A broken property names itself before the harness stops.
-#define Check(ok) CheckAt((ok), #ok, __LINE__)
-void CheckAt(bool ok, const char* what, int line)
-{
-    if (!ok) {
-        std::fprintf(stderr, "status_reply_fuzz.cpp:%d: %s does not hold\n", line, what);
-        std::abort();
-    }
-}
-
 void CheckShape(const CCopierStatus& s, bool result)
 {
-    Check(s.trayCount() <= kestrel::kMaxTrays);
-    Check(s.copierType() <= 15);
-    Check((s.pauseBits() & ~0x0Cu) == 0);
+    FUZZ_CHECK(s.trayCount() <= kestrel::kMaxTrays);
+    FUZZ_CHECK(s.copierType() <= 15);
+    FUZZ_CHECK((s.pauseBits() & ~0x0Cu) == 0);
     for (std::size_t i = 0; i < kestrel::kStatusTextSlotCount; ++i)
-        Check(s.Text(static_cast<kestrel::StatusTextSlot>(i)).size() <= kestrel::kMaxSlotText);
+        FUZZ_CHECK(s.Text(static_cast<kestrel::StatusTextSlot>(i)).size() <= kestrel::kMaxSlotText);
     if (!result) {
-        Check(s.IsReset());
+        FUZZ_CHECK(s.IsReset());
         for (std::size_t i = 0; i < kestrel::kStatusValueCount; ++i)
-            Check(s.Value(static_cast<kestrel::StatusValueIndex>(i)) == 0);
+            FUZZ_CHECK(s.Value(static_cast<kestrel::StatusValueIndex>(i)) == 0);
     }
 }
 
@@ -108,26 +91,26 @@ void RoundTrip(const std::uint8_t* data, std::size_t size)
     body += "\n%%EndData";
     std::string reply(12, ' ');
     reply += body;
-    Check(reply.size() <= kestrel::kMaxStatusReply);
+    FUZZ_CHECK(reply.size() <= kestrel::kMaxStatusReply);
 
     NoJobs jobs;
     CCopierStatus s(Catalog());
-    Check(s.Parse(reinterpret_cast<const unsigned char*>(reply.data()), reply.size(), jobs, "server"));
-    Check(s.pauseBits() == (values[0] & 0x0C));
-    Check(s.formatVersion() == 5);
-    Check(s.groupCount() == 1);
-    Check(s.groupValue() == values[3]);
-    Check(s.copierType() == (values[4] & 0x0F));
+    FUZZ_CHECK(s.Parse(reinterpret_cast<const unsigned char*>(reply.data()), reply.size(), jobs, "server"));
+    FUZZ_CHECK(s.pauseBits() == (values[0] & 0x0C));
+    FUZZ_CHECK(s.formatVersion() == 5);
+    FUZZ_CHECK(s.groupCount() == 1);
+    FUZZ_CHECK(s.groupValue() == values[3]);
+    FUZZ_CHECK(s.copierType() == (values[4] & 0x0F));
     for (std::size_t i = 5; i < 20; ++i)
-        Check(s.Value(static_cast<kestrel::StatusValueIndex>(i)) == values[i]);
-    Check(s.trayCount() == trays);
+        FUZZ_CHECK(s.Value(static_cast<kestrel::StatusValueIndex>(i)) == values[i]);
+    FUZZ_CHECK(s.trayCount() == trays);
     for (std::uint32_t t = 0; t < trays; ++t) {
-        Check(s.trayCode(t) == values[21 + 3 * t]);
-        Check(s.trayPaper(t) == values[22 + 3 * t]);
-        Check(s.trayLoaded(t) == values[23 + 3 * t]);
+        FUZZ_CHECK(s.trayCode(t) == values[21 + 3 * t]);
+        FUZZ_CHECK(s.trayPaper(t) == values[22 + 3 * t]);
+        FUZZ_CHECK(s.trayLoaded(t) == values[23 + 3 * t]);
     }
-    Check(s.Text(kestrel::kSlotServer) == "server");
-    Check(s.Text(kestrel::kSlotRippingName) == "ripping");
+    FUZZ_CHECK(s.Text(kestrel::kSlotServer) == "server");
+    FUZZ_CHECK(s.Text(kestrel::kSlotRippingName) == "ripping");
 }
 
 void TokenAgrees(const std::uint8_t* data, std::size_t size)
@@ -141,8 +124,8 @@ void TokenAgrees(const std::uint8_t* data, std::size_t size)
     }
     unsigned long expected = 0;
     const bool read = std::sscanf(token.c_str(), "%lx", &expected) == 1;
-    Check(CCopierStatus::ReadHexValue(token, 0xA5A5A5A5) ==
-          (read ? static_cast<std::uint32_t>(expected) : 0xA5A5A5A5u));
+    FUZZ_CHECK(CCopierStatus::ReadHexValue(token, 0xA5A5A5A5) ==
+               (read ? static_cast<std::uint32_t>(expected) : 0xA5A5A5A5u));
 }
 
 } // namespace

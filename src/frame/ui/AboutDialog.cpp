@@ -69,10 +69,14 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
     picture->setAlignment(Qt::AlignCenter);
     picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PlaceDu(picture, 7, 7, kWidthDu - 14, 46);
-    const QPixmap image(QStringLiteral(":/kestrel/kestrel-viewer.png"));
+    // Bitmap 209, centred; cut down only where a small dialog font leaves
+    // the picture area smaller than the picture.
+    const QPixmap image(QStringLiteral(":/kestrel/pictures/209.bmp"));
+    const QSize room = picture->size() - QSize(4, 4);
     if (!image.isNull())
-        picture->setPixmap(
-            image.scaled(picture->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        picture->setPixmap(image.width() <= room.width() && image.height() <= room.height()
+                               ? image
+                               : image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     auto* text = new QLabel(AboutText(ProgramVersion()), this);
     text->setObjectName(QString::number(kIdAboutText));

@@ -45,7 +45,10 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(FromCatalogText(mApp.Text(kMiscTitle)));
-    setWindowIcon(QIcon(QStringLiteral(":/kestrel/kestrel-viewer.png")));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/kestrel/pictures/icon-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
 
     // Until the view covers it, the client area shows the class brush.
     QPalette palette = this->palette();

@@ -151,6 +151,15 @@ char TimeOrderLetter(char letter)
 
 void AppendNumber(std::string& out, int value, bool pad)
 {
+    // The fields of a time are 0-99 but for the year: two digits at most.
+    if (value >= 0 && value < 100) {
+        const char digits[2] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+        if (pad || value >= 10)
+            out.append(digits, 2);
+        else
+            out += digits[1];
+        return;
+    }
     if (value < 0) {
         out += '-';
         // The fields of a representable time are never negative; this only

@@ -9,6 +9,7 @@
 // Qt, and a test can run two consoles against one server.
 #pragma once
 
+#include "admin/AccountingSettings.h"
 #include "admin/Passwords.h"
 #include "admin/Rights.h"
 #include "app/Shell.h"
@@ -53,23 +54,6 @@ struct OsVersion
     std::int32_t major = 0;
     std::int32_t minor = 0;
     std::int32_t build = 0;
-};
-
-// The accounting export settings: one include flag per column of the
-// server's accounting file, the record delimiter (0 CR LF, 1 CR, 2 LF), the
-// field delimiter (0 tab, 1 comma, 2 period) and the file type (0 text,
-// 1 database, 2 spreadsheet). Kept for one program run only.
-struct AccountingSettings
-{
-    static constexpr std::size_t kColumns = 23;
-    // Off by default: Job-State, Queue, JobID, Creation-Date and Job-Error.
-    static constexpr std::array<std::int32_t, kColumns> kDefaultInclude = {0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 0, 1,
-                                                                           1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-
-    std::array<std::int32_t, kColumns> include = kDefaultInclude;
-    std::int32_t recordDelimiter = 0;
-    std::int32_t fieldDelimiter = 0;
-    std::int32_t fileType = 0;
 };
 
 // The once-a-second step runs when at least this much time has passed since

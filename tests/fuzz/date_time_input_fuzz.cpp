@@ -11,6 +11,7 @@
 // Properties: a refused text leaves the value as it was; an accepted one
 // gives a representable value; for the table's patterns, what the console
 // writes for that value reads back as the same value.
+#include "FuzzCheck.h"
 #include "admin/DateTimeFormats.h"
 
 #include <cstdint>
@@ -51,43 +52,33 @@ std::string_view NextLine(std::string_view& rest)
     return line;
 }
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void CheckParse(const ConsoleDateTimeFormats& f, bool date, std::string_view text, bool roundTrip,
                 std::time_t start)
 {
     std::time_t value = start;
     const bool ok = date ? ParseDate(f, text, value) : ParseTime(f, text, value);
     if (!ok) {
-        Check(value == start);
+        FUZZ_CHECK(value == start);
         return;
     }
-    Check(IsRepresentableTime(value));
+    FUZZ_CHECK(IsRepresentableTime(value));
     const std::string written = date ? FormatConsoleDate(f, value) : FormatConsoleTime(f, value);
-    Check(!written.empty() || (date ? f.dateFormat.empty() : f.timeFormat.empty()));
+    FUZZ_CHECK(!written.empty() || (date ? f.dateFormat.empty() : f.timeFormat.empty()));
     if (!roundTrip)
         return;
     std::time_t again = value;
-    Check(date ? ParseDate(f, written, again) : ParseTime(f, written, again));
-    Check(again == value);
+    FUZZ_CHECK(date ? ParseDate(f, written, again) : ParseTime(f, written, again));
+    FUZZ_CHECK(again == value);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // A zone with daylight saving, given by rule so no zone files are needed.
-    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-    ::tzset();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // A zone with daylight saving, given by rule so no zone files are
+    // needed; set once, the same for every input.
+    static const bool zoneSet = (::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1), ::tzset(), true);
+    (void)zoneSet;
     if (size == 0)
         return 0;
     const unsigned selector = data[0];

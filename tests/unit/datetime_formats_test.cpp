@@ -2,6 +2,7 @@
 // the formatter, and reading typed dates and times, in a fixed time zone
 // with daylight saving so the results do not depend on the machine.
 #include "admin/DateTimeFormats.h"
+#include "zone_scope.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -18,24 +19,7 @@ constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 class DateTimeInZone : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (const char* old = std::getenv("TZ"))
-            mOld = old;
-        ::setenv("TZ", kZone, 1);
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        if (mOld)
-            ::setenv("TZ", mOld->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> mOld;
+    test::ZoneScope mZone{kZone};
 };
 
 std::time_t Local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)

@@ -1,0 +1,245 @@
+// Doubles of what the application object is given (settings, shell, frame,
+// prompts, printers, sheet pages), so that tests run a whole console in
+// core: unit tests with a hand-driven clock, end-to-end tests against a real
+// tq80-sim.
+#pragma once
+
+#include "app/Shell.h"
+#include "app/ViewerApp.h"
+#include "base/AppSettings.h"
+#include "base/MessageCatalog.h"
+#include "base/Ports.h"
+#include "base/Prompts.h"
+#include "support/QueuedPrompts.h"
+#include "views/SheetPage.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel::test {
+
+// Registry and profile values held in maps; the catalog comes from a real file.
+class MemorySettings final : public IAppSettings
+{
+public:
+    bool SetRegistryRoot(std::string_view root) override
+    {
+        if (root.size() > 63)
+            return false;
+        roots.emplace_back(root);
+        return true;
+    }
+    [[nodiscard]] std::string RegistryRoot() const override { return roots.empty() ? "" : roots.back(); }
+    [[nodiscard]] std::optional<std::string> MachineValue(std::string_view name) const override
+    {
+        const auto it = machine.find(std::string(name));
+        if (it == machine.end())
+            return std::nullopt;
+        return it->second;
+    }
+    [[nodiscard]] bool LoadCatalog(CMessageCatalog& catalog) const override
+    {
+        return !catalogPath.empty() && catalog.LoadFile(catalogPath);
+    }
+    void SetProfileKey(std::string_view key) override { profileKey = key; }
+    [[nodiscard]] std::string ProfileText(std::string_view section, std::string_view name) const override
+    {
+        const auto it = profile.find(std::string(section) + "/" + std::string(name));
+        return it == profile.end() ? std::string() : it->second;
+    }
+    [[nodiscard]] int ProfileInt(std::string_view section, std::string_view name) const override
+    {
+        const std::string text = ProfileText(section, name);
+        return text.empty() ? 0 : std::stoi(text);
+    }
+    bool WriteProfileText(std::string_view section, std::string_view name, std::string_view value) override
+    {
+        profile[std::string(section) + "/" + std::string(name)] = std::string(value);
+        return true;
+    }
+    bool WriteProfileInt(std::string_view section, std::string_view name, int value) override
+    {
+        return WriteProfileText(section, name, std::to_string(value));
+    }
+
+    std::string catalogPath = KESTREL_CATALOG_PATH;
+    std::vector<std::string> roots;
+    std::map<std::string, std::string> machine;
+    std::map<std::string, std::string> profile;
+    std::string profileKey;
+};
+
+// Records every start-up call in order, shared by the shell, the frame and
+// the prompts so their order can be checked together.
+struct EventLog
+{
+    std::vector<std::string> events;
+};
+
+// The prompts double, with its wait cursor calls in the common event log.
+class LoggingPrompts final : public Prompts
+{
+public:
+    explicit LoggingPrompts(EventLog& log) : mLog(log) {}
+    void ShowMessage(std::string_view text) override
+    {
+        messages.emplace_back(text);
+        mLog.events.push_back("message");
+    }
+    int ShowError(std::string_view text) override { return queued.ShowError(text); }
+    void ShowJobError(const JobErrorTexts& texts) override { queued.ShowJobError(texts); }
+    int ShowMessageBox(std::string_view c, std::string_view t, MessageButtons b, MessageIcon i) override
+    {
+        return queued.ShowMessageBox(c, t, b, i);
+    }
+    int AskYesNo(std::string_view q) override { return queued.AskYesNo(q); }
+    std::optional<std::string> ChoosePrinter(std::string_view h, const std::vector<std::string>& p) override
+    {
+        return queued.ChoosePrinter(h, p);
+    }
+    int AskErrorOrReprint(std::string_view t) override { return queued.AskErrorOrReprint(t); }
+    WaitWindowHandle ShowWaitWindow(int id) override { return queued.ShowWaitWindow(id); }
+    void CloseWaitWindow(WaitWindowHandle h) override { queued.CloseWaitWindow(h); }
+    void SetWaitCursor(bool on) override
+    {
+        queued.SetWaitCursor(on);
+        mLog.events.push_back(on ? "cursor on" : "cursor off");
+    }
+    std::optional<std::string> ChooseSaveFile(const SaveFileChoice& c) override
+    {
+        return queued.ChooseSaveFile(c);
+    }
+    std::vector<std::string> ChooseOpenFiles(const OpenFilesChoice& c) override
+    {
+        return queued.ChooseOpenFiles(c);
+    }
+
+    std::vector<std::string> messages;
+    QueuedPrompts queued;
+
+private:
+    EventLog& mLog;
+};
+
+// The main frame as core sees it.
+class RecordingFrame final : public IFrameView
+{
+public:
+    [[nodiscard]] bool IsMinimised() const override { return minimised; }
+    [[nodiscard]] std::optional<int> ActiveSheetPage() const override { return page; }
+    void SetActiveSheetPage(int index) override
+    {
+        if (page)
+            page = index;
+    }
+    void SetTitle(std::string_view t) override
+    {
+        title = t;
+        ++titleSets;
+    }
+    void SetPaneText(int pane, std::string_view text) override
+    {
+        panes.at(static_cast<std::size_t>(pane)) = text;
+        ++paneSets;
+    }
+
+    bool minimised = false;
+    std::optional<int> page = kPageCopierStatus;
+    std::string title;
+    int titleSets = 0;
+    std::array<std::string, 5> panes;
+    int paneSets = 0;
+};
+
+class RecordingShell final : public IShell
+{
+public:
+    explicit RecordingShell(EventLog& log) : mLog(log) {}
+    void CreateProgressWindow() override { mLog.events.push_back("progress create"); }
+    void ShowProgressLine(std::string_view text) override
+    {
+        progressLines.emplace_back(text);
+        mLog.events.push_back("progress line");
+    }
+    void DestroyProgressWindow() override { mLog.events.push_back("progress destroy"); }
+    IFrameView* CreateFrame() override
+    {
+        mLog.events.push_back("frame");
+        return frameCreates ? &frame : nullptr;
+    }
+    bool StartTimer() override
+    {
+        mLog.events.push_back("timer");
+        return timerStarts;
+    }
+
+    bool frameCreates = true;
+    bool timerStarts = true;
+    RecordingFrame frame;
+    std::vector<std::string> progressLines;
+
+private:
+    EventLog& mLog;
+};
+
+// A sheet page that counts its steps; the hooks can be given extra work.
+class RecordingPage final : public ISheetPage
+{
+public:
+    void OnceASecond(bool minimised) override
+    {
+        seconds.push_back(minimised);
+        if (onSecond)
+            onSecond();
+    }
+    void FrameStep() override
+    {
+        ++frameSteps;
+        if (onFrameStep)
+            onFrameStep();
+    }
+    void OnSetActive() override { ++activations; }
+    bool OnKillActive() override { return mayLeave; }
+
+    std::vector<bool> seconds;
+    int frameSteps = 0;
+    int activations = 0;
+    bool mayLeave = true;
+    std::function<void()> onFrameStep;
+    std::function<void()> onSecond;
+};
+
+class ListedPrinters final : public IPrinterList
+{
+public:
+    std::vector<PrinterInfo> EnumPrinters() override { return printers; }
+    std::vector<PrinterInfo> printers;
+};
+
+// One console: its settings, shell, prompts and printers, and the
+// application object over them, with recording pages in the sheet.
+struct Console
+{
+    explicit Console(const Clock& clock)
+        : shell(log), prompts(log), app(clock, AppPorts{settings, shell, prompts, printers})
+    {
+        app.SetPage(kPageCopierStatus, &status);
+        app.SetPage(kPageJobList, &jobs);
+    }
+    EventLog log;
+    MemorySettings settings;
+    RecordingShell shell;
+    LoggingPrompts prompts;
+    ListedPrinters printers;
+    RecordingPage status;
+    RecordingPage jobs;
+    CViewerApp app;
+
+    [[nodiscard]] int FrameSteps() const { return status.frameSteps + jobs.frameSteps; }
+};
+
+} // namespace kestrel::test

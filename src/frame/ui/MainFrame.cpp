@@ -50,21 +50,26 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
         icon.addFile(QStringLiteral(":/kestrel/pictures/icon-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
 
-    // Until the view covers it, the client area shows the class brush.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kClassBackground);
-    setPalette(palette);
-
     BuildMenu();
     BuildStatusBar();
 
     // First 318 x 240 dialog units, centred on the screen; then fitted to the
     // sheet: its size plus 15 by 75 pixels.
     QSize size = DialogUnitsToPixels(BaseUnitsOf(QApplication::font()), kFrameWidthDu, kFrameHeightDu);
-    mView = new COvView([this](int index) -> ISheetPage& { return mApp.Page(index); }, this);
-    mView->setPalette(QApplication::palette());
+    // The class brush shows wherever the view does not cover the client area.
+    auto* client = new QWidget(this);
+    client->setAutoFillBackground(true);
+    QPalette brush = client->palette();
+    brush.setColor(QPalette::Window, kClassBackground);
+    client->setPalette(brush);
+    mView = new COvView([this](int index) -> ISheetPage& { return mApp.Page(index); }, client);
+    // The view and the sheet have the desktop's own window colour again.
+    QPalette own = mView->palette();
+    own.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    mView->setPalette(own);
     mView->setAutoFillBackground(true);
-    setCentralWidget(mView);
+    client->setFixedSize(mView->size());
+    setCentralWidget(client);
     size = mView->Sheet()->size() + QSize(kFrameExtraWidth, kFrameExtraHeight);
     const int needed = mView->height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
     if (size.height() < needed)

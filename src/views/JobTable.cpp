@@ -231,6 +231,14 @@ std::size_t CJobTable::UsedCount() const
     return n;
 }
 
+std::optional<std::size_t> CJobTable::FindUsedSlot(std::uint32_t jobNumber) const
+{
+    for (std::size_t i = 0; i < kSlots; ++i)
+        if (mSlots[i].InUse() && mSlots[i].jobNumber == jobNumber)
+            return i;
+    return std::nullopt;
+}
+
 std::uint32_t CJobTable::FindActionMask(std::uint32_t jobNumber) const
 {
     for (const JobRecord& slot : mSlots)

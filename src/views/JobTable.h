@@ -116,6 +116,8 @@ public:
     [[nodiscard]] const JobRecord& Slot(std::size_t index) const { return mSlots[index]; }
     // The used slots counted from slot 0 up to the first whose flags are 0.
     [[nodiscard]] std::size_t UsedCount() const;
+    // The index of the first used slot with this job number.
+    [[nodiscard]] std::optional<std::size_t> FindUsedSlot(std::uint32_t jobNumber) const;
     // The actionMask of the first slot (used or not) with this job number, else 0.
     [[nodiscard]] std::uint32_t FindActionMask(std::uint32_t jobNumber) const;
     [[nodiscard]] std::string_view StateName(std::size_t index) const;

@@ -277,6 +277,8 @@ TEST_F(JobTableTest, ActionMasksAndReset)
     EXPECT_EQ(table.FindActionMask(11), 0x7u);
     EXPECT_EQ(table.FindActionMask(12), 0u); // stored forms: delete needs admin
     EXPECT_EQ(table.FindActionMask(99), 0u);
+    EXPECT_EQ(table.FindUsedSlot(12), 1u);
+    EXPECT_FALSE(table.FindUsedSlot(0)); // unused slots hold job number 0
     Parse(List({Line(0x02, 1, 11)}), kAccessAdministrator);
     EXPECT_EQ(table.FindActionMask(11), 0xFu);
     table.Reset();

@@ -297,10 +297,10 @@ double CPropListItem::TicketReal(double d) const
 
 bool CPropListItem::RealFits(double x) const
 {
-    // A ticket holds no sign, and a value of more than 120 digits no server
-    // option needs: the token must read back.
+    // The token must read back: a ticket holds no sign, and its reals are
+    // single precision.
     const double t = TicketReal(x);
-    return std::isfinite(t) && t >= 0 && FixedText(t, 2).size() <= 120 && WithinLimits(t);
+    return std::isfinite(t) && t >= 0 && t <= FLT_MAX && WithinLimits(t);
 }
 
 std::optional<std::string> CPropListItem::CheckValue(std::string_view typed) const

@@ -231,9 +231,10 @@ TEST(PropListItem, EditorChecks)
         {"type=f\nscaling=-1\n", "0", std::nullopt},
         {"type=f\n", "1e3", "1000.0"},
         {"type=f\n", "inf", std::nullopt},
-        {"type=f\n", "1e300", std::nullopt},          // beyond single precision
-        {"type=f\nmin=abc\nmax=x\n", "5", "5.0"},     // an unreadable limit sets none
-        {"type=f\nmax=2.98\n", "2.96", std::nullopt}, // stored as 3.0, beyond the maximum
+        {"type=f\n", "1e300", std::nullopt},              // beyond single precision
+        {"type=f\nscaling=1e30\n", "1e10", std::nullopt}, // a ticket value beyond it
+        {"type=f\nmin=abc\nmax=x\n", "5", "5.0"},         // an unreadable limit sets none
+        {"type=f\nmax=2.98\n", "2.96", std::nullopt},     // stored as 3.0, beyond the maximum
         // Tickets hold no sign: a negative ticket value could not be sent.
         {"type=f\n", "-3", std::nullopt},
         {"type=f\n", "-0", "0.00"},

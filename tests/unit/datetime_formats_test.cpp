@@ -2,6 +2,9 @@
 // the formatter, and reading typed dates and times, in a fixed time zone
 // with daylight saving so the results do not depend on the machine.
 #include "admin/DateTimeFormats.h"
+#include "admin/TimeDateEntry.h"
+#include "base/CatalogEntries.h"
+#include "base/MessageCatalog.h"
 #include "zone_scope.h"
 
 #include <cstdlib>
@@ -358,6 +361,44 @@ TEST_F(DateTimeInZone, UnchangedTextsGiveTheSameValue)
             EXPECT_EQ(value, v) << date << " " << time << " " << Stamp(v);
         }
     }
+}
+
+// The Set Time and Date dialog: its opening texts, OK's order of reading and
+// its messages, and the command that sets the clock.
+TEST_F(DateTimeInZone, SetTimeAndDateEntry)
+{
+    CMessageCatalog catalog;
+    ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
+    const auto f = BuildDateTimeFormats(Locale("M/d/yy", "h:mm:ss tt"));
+    const std::time_t now = Local(2010, 7, 4, 22, 20, 30);
+
+    CTimeDateEntry entry(f, now);
+    EXPECT_EQ(entry.DateText(), "7/4/10");
+    EXPECT_EQ(entry.TimeText(), "10:20:30 PM");
+    // OK on the unchanged texts leaves the value as it was.
+    EXPECT_FALSE(entry.Ok(entry.DateText(), entry.TimeText()));
+    EXPECT_EQ(entry.Value(), now);
+
+    // A date that does not read: the date message, nothing changed.
+    auto message = entry.Ok("1/1/37", "10:20:30 PM");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->section, kErrDateUnreadable.section);
+    EXPECT_EQ(message->entry, kErrDateUnreadable.entry);
+    EXPECT_EQ(entry.Value(), now);
+
+    // A time without its marker: the time message, but the date read before it stays.
+    message = entry.Ok("12/31/36", "10:20:30");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->entry, kErrTimeUnreadable.entry);
+    EXPECT_EQ(Stamp(entry.Value()), "2036-12-31 22:20:30");
+
+    EXPECT_FALSE(entry.Ok("2/29/00", "12:30:00 AM"));
+    EXPECT_EQ(Stamp(entry.Value()), "2000-02-29 00:30:00");
+
+    const std::string prefix = CatalogText(catalog, kAdminSetTimePrefix.section, kAdminSetTimePrefix.entry);
+    const std::string suffix = CatalogText(catalog, kAdminSetTimeSuffix.section, kAdminSetTimeSuffix.entry);
+    EXPECT_EQ(SetTimeCommandText(catalog, 1700000000), prefix + "1700000000" + suffix);
+    EXPECT_EQ(SetTimeCommandText(catalog, 0), prefix + "0" + suffix);
 }
 
 } // namespace

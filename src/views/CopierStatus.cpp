@@ -3,7 +3,6 @@
 
 #include "base/CatalogEntries.h"
 #include "base/CheckedFormat.h"
-#include "link/Protocol.h"
 
 #include <algorithm>
 #include <limits>
@@ -65,16 +64,6 @@ std::string UsedOfTotal(std::uint32_t total, std::uint32_t free)
 }
 
 } // namespace
-
-std::size_t StatusReplyLength(const unsigned char* reply, std::size_t received)
-{
-    if (reply == nullptr || received < proto::kStatusReplyLengthOffset + 4)
-        return 0;
-    const std::uint32_t word = proto::GetLE32(reply + proto::kStatusReplyLengthOffset);
-    if (word > kMaxStatusReply)
-        return 0;
-    return std::min<std::size_t>(word, received);
-}
 
 std::string GroupedNumber(std::uint32_t value)
 {

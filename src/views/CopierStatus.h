@@ -75,11 +75,6 @@ inline constexpr std::size_t kMaxStatusToken = 64;
 // Text slots hold at most this many characters.
 inline constexpr std::size_t kMaxSlotText = 255;
 
-// The reply length a status datagram announces in bytes 8 to 11 (little-
-// endian): 0 when the datagram is too short to hold the word or the word
-// is above 512, and never more than the bytes received.
-[[nodiscard]] std::size_t StatusReplyLength(const unsigned char* reply, std::size_t received);
-
 // "1,234,567": unsigned decimal with a comma every three digits from the right.
 [[nodiscard]] std::string GroupedNumber(std::uint32_t value);
 

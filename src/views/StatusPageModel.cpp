@@ -21,9 +21,10 @@ enum TextIndex : std::size_t
     kTxRippingPage,
     kTxRippingProgress,
 };
-constexpr std::array<int, 9> kTextIds = {kIdStatusLine,     kIdModelText,       kIdJobStorageLine,
-                                         kIdRippingJobName, kIdPrintingJobText, kIdSecondStorageText,
-                                         kIdStorageText,    kIdRippingPageText, kIdRippingProgressText};
+constexpr std::array<int, 9> kTextIds = {
+    kIdStatusStateLine,   kIdStatusModelText,    kIdStatusStorageLine,
+    kIdStatusRippingName, kIdStatusPrintingText, kIdStatusSecondStorageText,
+    kIdStatusStorageText, kIdStatusRippingPage,  kIdStatusRippingText};
 
 enum BarIndex : std::size_t
 {
@@ -31,7 +32,7 @@ enum BarIndex : std::size_t
     kBarStorage,
     kBarSecondStorage,
 };
-constexpr std::array<int, 3> kBarIds = {kIdRippingBar, kIdStorageBar, kIdSecondStorageBar};
+constexpr std::array<int, 3> kBarIds = {kIdStatusRippingBar, kIdStatusStorageBar, kIdStatusSecondStorageBar};
 
 // The bitmap of each copier type, 0 to 14.
 constexpr std::array<std::uint16_t, CStatusPageModel::kCopierTypes> kTypePictures = {

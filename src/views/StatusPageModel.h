@@ -6,10 +6,11 @@
 // refreshes it once a second and sets only what changed.
 #pragma once
 
-#include "base/Ports.h"
+#include "base/DialogIds.h"
 #include "base/MessageCatalog.h"
+#include "base/Ports.h"
 #include "views/CopierStatus.h"
-#include "views/StatusPageIds.h"
+#include "views/PictureIds.h"
 
 #include <array>
 #include <cstdint>

@@ -5,6 +5,7 @@
 // command line. The server runs at a crawl and its time moves by "advance",
 // so each reply is the state the test set up.
 #include "base/MessageCatalog.h"
+#include "link/Protocol.h"
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"
 #include "support/StatusReplies.h"
@@ -43,7 +44,7 @@ protected:
         if (!reply)
             return false;
         const auto* bytes = reinterpret_cast<const unsigned char*>(reply->data());
-        return status.Parse(bytes, StatusReplyLength(bytes, reply->size()), jobs, {});
+        return status.Parse(bytes, proto::StatusReplyLength(bytes, reply->size()), jobs, {});
     }
     std::string Cmd(const std::string& line) { return Command(sim->Port("control"), line); }
 
@@ -73,13 +74,13 @@ TEST_F(StatusConsoleProcess, TheLiveRepliesReadAsTheServerMeansThem)
     EXPECT_EQ(status.Text(kSlotState), "Idle");
     page.Refresh(status);
     EXPECT_EQ(page.SignalImage(), kSignalNone);
-    EXPECT_EQ(page.Text(kIdStatusLine), "Ready, Idle");
+    EXPECT_EQ(page.Text(kIdStatusStateLine), "Ready, Idle");
 
     ASSERT_EQ(Cmd("jam"), "ok jam");
     ASSERT_TRUE(Poll());
     EXPECT_EQ(status.stateWord(), 0x3300u);
     page.Refresh(status);
-    EXPECT_EQ(page.Text(kIdStatusLine), "Ready, Paper jam");
+    EXPECT_EQ(page.Text(kIdStatusStateLine), "Ready, Paper jam");
     EXPECT_EQ(page.SignalImage(), kSignalWarning);
     EXPECT_TRUE(page.RedrawPicture());
 

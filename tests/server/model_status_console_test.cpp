@@ -8,6 +8,7 @@
 #include "StatusService.h"
 #include "base/CatalogEntries.h"
 #include "base/CheckedFormat.h"
+#include "link/Protocol.h"
 #include "server/model_fixture.h"
 #include "views/CopierStatus.h"
 #include "views/StatusPageModel.h"
@@ -53,7 +54,7 @@ protected:
         const std::string reply = FrameStatusReply(model->StatusText(), &cut);
         EXPECT_FALSE(cut) << "the status text fits one reply";
         const auto* bytes = reinterpret_cast<const unsigned char*>(reply.data());
-        const std::size_t length = kestrel::StatusReplyLength(bytes, reply.size());
+        const std::size_t length = kestrel::proto::StatusReplyLength(bytes, reply.size());
         EXPECT_EQ(length, reply.size()) << "the length word counts the whole reply";
         ListedJobs jobs(List());
         parsed = console.Parse(bytes, length, jobs, "\\\\sim\\ORVELLIAN");

@@ -5,7 +5,7 @@
 // and through another palette, looked at pixel by pixel; the signal image
 // list with its mask colour.
 #include "UiTestApp.h"
-#include "views/StatusPageIds.h"
+#include "views/PictureIds.h"
 #include "views/StatusPageModel.h"
 #include "views/ui/VDib.h"
 

@@ -517,28 +517,5 @@ TEST(CopierStatusHelpers, GroupedNumbers)
         EXPECT_EQ(GroupedNumber(n), text);
 }
 
-TEST(CopierStatusHelpers, ReplyLengthWord)
-{
-    auto reply = [](std::uint32_t word, std::size_t size) {
-        std::string r(size, 'x');
-        for (int i = 0; i < 4 && 8 + i < static_cast<int>(size); ++i)
-            r[8 + i] = static_cast<char>((word >> (8 * i)) & 0xFF);
-        return r;
-    };
-    struct Case
-    {
-        std::uint32_t word;
-        std::size_t received;
-        std::size_t length;
-    };
-    const Case cases[] = {{300, 512, 300}, {512, 512, 512}, {513, 512, 0}, {0xFFFFFFFF, 512, 0},
-                          {300, 200, 200}, {300, 11, 0},    {0, 512, 0}};
-    for (const Case& c : cases) {
-        const std::string r = reply(c.word, c.received);
-        EXPECT_EQ(StatusReplyLength(reinterpret_cast<const unsigned char*>(r.data()), c.received), c.length)
-            << c.word << " of " << c.received;
-    }
-}
-
 } // namespace
 } // namespace kestrel

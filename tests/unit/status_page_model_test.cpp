@@ -229,22 +229,22 @@ TEST_F(StatusPageModelTest, TheNineTexts)
     jobs.printing = PrintingJobInfo{"letter.ps", "Printing"};
     Show(v);
 
-    EXPECT_EQ(model.Text(kIdStatusLine), "Ready, Printing magenta");
-    EXPECT_EQ(model.Text(kIdModelText),
+    EXPECT_EQ(model.Text(kIdStatusStateLine), "Ready, Printing magenta");
+    EXPECT_EQ(model.Text(kIdStatusModelText),
               "Brisa CL-50/CL-55\n\nManual feed:\tA4\tLoaded\nTray 1:\tLetter\tEmpty\n");
-    EXPECT_EQ(model.Text(kIdJobStorageLine), "Stored jobs: 3");
-    EXPECT_EQ(model.Text(kIdPrintingJobText), "letter.ps\nStatus: Printing\nCopy 1   Page 2   Sheet 1");
-    EXPECT_EQ(model.Text(kIdRippingJobName), "brochure.ps");
-    EXPECT_EQ(model.Text(kIdRippingPageText), "Page 4");
-    EXPECT_EQ(model.Text(kIdRippingProgressText), "1,500 / 1,234,567");
-    EXPECT_EQ(model.Text(kIdStorageText), "990,000 / 1,000,000");
-    EXPECT_EQ(model.Text(kIdSecondStorageText), "65,536 / 131,072");
-    EXPECT_EQ(model.Text(kIdPauseButton), "") << "not a text of the page";
+    EXPECT_EQ(model.Text(kIdStatusStorageLine), "Stored jobs: 3");
+    EXPECT_EQ(model.Text(kIdStatusPrintingText), "letter.ps\nStatus: Printing\nCopy 1   Page 2   Sheet 1");
+    EXPECT_EQ(model.Text(kIdStatusRippingName), "brochure.ps");
+    EXPECT_EQ(model.Text(kIdStatusRippingPage), "Page 4");
+    EXPECT_EQ(model.Text(kIdStatusRippingText), "1,500 / 1,234,567");
+    EXPECT_EQ(model.Text(kIdStatusStorageText), "990,000 / 1,000,000");
+    EXPECT_EQ(model.Text(kIdStatusSecondStorageText), "65,536 / 131,072");
+    EXPECT_EQ(model.Text(kIdStatusPause), "") << "not a text of the page";
     EXPECT_EQ(ChangedTexts().size(), 9u) << "every text differs from the empty one";
 
-    const PageBar* ripping = model.FindBar(kIdRippingBar);
-    const PageBar* storage = model.FindBar(kIdStorageBar);
-    const PageBar* second = model.FindBar(kIdSecondStorageBar);
+    const PageBar* ripping = model.FindBar(kIdStatusRippingBar);
+    const PageBar* storage = model.FindBar(kIdStatusStorageBar);
+    const PageBar* second = model.FindBar(kIdStatusSecondStorageBar);
     ASSERT_TRUE(ripping && storage && second);
     EXPECT_EQ(ripping->maximum, 4822u);
     EXPECT_EQ(ripping->position, 5u);
@@ -267,9 +267,10 @@ TEST_F(StatusPageModelTest, TheNineTexts)
     jobs.ripping.reset();
     v.storageFree = 200000;
     Show(v);
-    EXPECT_EQ(ChangedTexts(), (std::vector<int>{kIdRippingJobName, kIdPrintingJobText, kIdStorageText,
-                                                kIdRippingPageText, kIdRippingProgressText}));
-    EXPECT_EQ(model.Text(kIdPrintingJobText), "");
+    EXPECT_EQ(ChangedTexts(),
+              (std::vector<int>{kIdStatusRippingName, kIdStatusPrintingText, kIdStatusStorageText,
+                                kIdStatusRippingPage, kIdStatusRippingText}));
+    EXPECT_EQ(model.Text(kIdStatusPrintingText), "");
     EXPECT_EQ(ripping->maximum, 4822u);
     EXPECT_EQ(ripping->position, 0u);
     EXPECT_FALSE(ripping->rangeChanged);
@@ -281,7 +282,7 @@ TEST_F(StatusPageModelTest, TheNineTexts)
     // Ten trays sent: eight listed.
     v.trays.assign(10, {2, 9, 1});
     Show(v);
-    const std::string& trays = model.Text(kIdModelText);
+    const std::string& trays = model.Text(kIdStatusModelText);
     EXPECT_EQ(std::count(trays.begin(), trays.end(), '\n'), 2 + 8);
 }
 

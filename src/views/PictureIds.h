@@ -1,31 +1,11 @@
-// The copier status page's dialog template and control ids, and the bitmap
-// ids of the copier pictures, the signal images and the other program
-// pictures. Core and widgets name controls and pictures by these.
+// The bitmap ids of the copier pictures, the signal images and the other
+// program pictures, and the signal images' layout. Core and widgets name
+// pictures by these (the controls' ids are in base/DialogIds.h).
 #pragma once
 
 #include <cstdint>
 
 namespace kestrel {
-
-// Dialog template of the copier status page.
-inline constexpr int kDlgCopierStatus = 103;
-
-// Controls of the copier status page.
-inline constexpr int kIdPauseButton = 1079;
-inline constexpr int kIdResumeButton = 1080;
-inline constexpr int kIdPrintingJobText = 1196;     // the job being printed
-inline constexpr int kIdRippingJobName = 1193;      // the job being ripped
-inline constexpr int kIdRippingPageText = 1197;     // "Page n"
-inline constexpr int kIdRippingProgressText = 1198; // "done / count"
-inline constexpr int kIdRippingBar = 1194;
-inline constexpr int kIdJobStorageLine = 1034;
-inline constexpr int kIdStorageText = 1199;
-inline constexpr int kIdStorageBar = 1192;
-inline constexpr int kIdSecondStorageText = 1200; // hidden
-inline constexpr int kIdSecondStorageBar = 1195;  // hidden
-inline constexpr int kIdStatusLine = 1033;        // pause and state line
-inline constexpr int kIdPictureFrame = 1038;      // hidden frame the picture is centred in
-inline constexpr int kIdModelText = 1039;         // model name and trays
 
 // Bitmaps. The copier pictures are 128 x 128 pixels, 8 bits per pixel.
 inline constexpr std::uint16_t kBmpBrisaCL80 = 137;

@@ -11,10 +11,12 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
+log=$(mktemp)
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 || { cat "$log"; exit 1; }
 fi
-cmake --build "$build" --target accounting_bench -j6 >/dev/null
+cmake --build "$build" --target accounting_bench -j6 >"$log" 2>&1 || { cat "$log"; exit 1; }
+rm -f "$log"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM

@@ -264,18 +264,20 @@ void CSocketPump::CancelAllTransfers()
 void CSocketPump::PumpSockets()
 {
     // 1. Writability, tested afresh on every pass with a zero time-out; a
-    // failed test counts as not writable.
+    // failed test counts as not writable. Only a socket with a send pending
+    // is asked: the answer is read by nothing else, and an idle console then
+    // makes no system call at all on its tick.
     bool streamWritable = false;
     bool datagramWritable = false;
     pollfd fds[2];
     nfds_t n = 0;
     int streamIndex = -1;
     int datagramIndex = -1;
-    if (mStreamFd >= 0) {
+    if (mStreamFd >= 0 && mStreamSend.pending) {
         streamIndex = static_cast<int>(n);
         fds[n++] = pollfd{mStreamFd, POLLOUT, 0};
     }
-    if (mDatagramFd >= 0) {
+    if (mDatagramFd >= 0 && mDatagramSend.pending) {
         datagramIndex = static_cast<int>(n);
         fds[n++] = pollfd{mDatagramFd, POLLOUT, 0};
     }

@@ -16,6 +16,7 @@
 #include "frame/ui/DialogRunner.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/QtShell.h"
+#include "platform/LocalePatterns.h"
 #include "platform/PrinterList.h"
 #include "platform/Settings.h"
 #include "platform/StoreSettings.h"
@@ -25,6 +26,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QTimer>
 #include <cstdio>
@@ -156,7 +158,8 @@ int main(int argc, char** argv)
     Prompts& prompts = screenshot ? static_cast<Prompts&>(screenshotPrompts) : dialogPrompts;
 
     CQtShell shell;
-    CViewerApp app(clock, AppPorts{settings, shell, prompts, printers});
+    CViewerApp app(clock,
+                   AppPorts{settings, shell, prompts, printers, ReadLocalePatterns(QLocale::system())});
     if (!app.OsVersionKnown()) {
         std::fprintf(stderr, "kestrel-viewer: the operating system version cannot be read\n");
         return 1;

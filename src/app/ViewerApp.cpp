@@ -46,6 +46,18 @@ private:
 
 } // namespace
 
+LocaleDateTimeInfo AppPorts::DefaultLocale()
+{
+    LocaleDateTimeInfo l;
+    l.shortDatePattern = "M/d/yy";
+    l.timePattern = "h:mm:ss tt";
+    l.abbreviatedMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    l.amMarker = "AM";
+    l.pmMarker = "PM";
+    return l;
+}
+
 CViewerApp::CViewerApp(const Clock& clock, const AppPorts& ports)
     : mClock(clock), mPorts(ports), mLog(clock), mLink(clock, mLog),
       mCatalog(std::make_unique<CMessageCatalog>()), mAdmin(mLink, ports.prompts, *this),
@@ -128,6 +140,7 @@ bool CViewerApp::StartUp()
     shell.ShowProgressLine(Text(kAppMsgProgressStart));
     calibrationMode = 0;
 
+    mFormats = BuildDateTimeFormats(mPorts.locale);
     mMediaFileName = Text(kMiscMediaFileName);
     mConfigPathFormat = Text(kMiscConfigPathFormat);
     mMediaPathFormat = Text(kMiscMediaPathFormat);
@@ -150,8 +163,10 @@ bool CViewerApp::StartUp()
     mLink.ClearBusy();
 
     mCopierStatus = std::make_unique<CCopierStatus>(*mCatalog);
+    mJobTable = std::make_unique<CJobTable>(*mCatalog);
     mLink.StatusPoll().SetRecord(&mStatusPort);
     mLink.JobListPoll().SetRecord(&mStatusPort);
+    mLink.JobListPoll().SetSink(this);
     shell.ShowProgressLine(Text(kAppMsgProgressObjects));
 
     mFrame = shell.CreateFrame();
@@ -199,7 +214,9 @@ int CViewerApp::ShutDown()
     mLink.Queue().Session_Delete_All();
     mLink.StatusPoll().SetRecord(nullptr);
     mLink.JobListPoll().SetRecord(nullptr);
+    mLink.JobListPoll().SetSink(nullptr);
     mCopierStatus.reset();
+    mJobTable.reset();
     mLink.SetCatalog(nullptr);
     mCatalog = std::make_unique<CMessageCatalog>();
     return 1;
@@ -395,6 +412,8 @@ void CViewerApp::ResetServerRecords()
         mCopierStatus->Reset();
         ++mStatusRevision;
     }
+    if (mJobTable)
+        mJobTable->Reset();
 }
 
 void CViewerApp::StartConfigurationLoad()
@@ -417,6 +436,21 @@ std::uint32_t CViewerApp::CopierType() const
     return mCopierStatus ? mCopierStatus->copierType() : 0;
 }
 
+// ---- The job list
+
+void CViewerApp::ParseJobList(std::string_view data)
+{
+    if (mJobTable)
+        mJobTable->Parse(data, JobListContext{mRights, mAccessLevel, mConsoleUser, mFormats});
+}
+
+void CViewerApp::JobListArrived(const unsigned char* data, std::uint32_t length, int activePage)
+{
+    ParseJobList(std::string_view(reinterpret_cast<const char*>(data), length));
+    if (activePage == kPageJobList)
+        Page(kPageJobList).JobTableChanged();
+}
+
 // ---- What the polls see of the copier status record
 
 bool CViewerApp::StatusRecordPort::Parse(const unsigned char* data, std::uint32_t length)
@@ -424,8 +458,8 @@ bool CViewerApp::StatusRecordPort::Parse(const unsigned char* data, std::uint32_
     if (!mApp.mCopierStatus)
         return false;
     const CSocketPump& pump = mApp.mLink.Pump();
-    const bool ok =
-        mApp.mCopierStatus->Parse(data, length, *mApp.mJobs, pump.ServerShareName() + pump.PortSuffix());
+    const IJobLookup& jobs = mApp.mJobTable ? static_cast<const IJobLookup&>(*mApp.mJobTable) : mApp.mNoJobs;
+    const bool ok = mApp.mCopierStatus->Parse(data, length, jobs, pump.ServerShareName() + pump.PortSuffix());
     ++mApp.mStatusRevision;
     return ok;
 }

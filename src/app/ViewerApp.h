@@ -10,6 +10,7 @@
 #pragma once
 
 #include "admin/AccountingSettings.h"
+#include "admin/DateTimeFormats.h"
 #include "admin/Passwords.h"
 #include "admin/Rights.h"
 #include "app/Shell.h"
@@ -21,6 +22,7 @@
 #include "link/LinkContext.h"
 #include "views/CopierStatus.h"
 #include "views/JobLookup.h"
+#include "views/JobTable.h"
 #include "views/SheetPage.h"
 
 #include <array>
@@ -71,9 +73,15 @@ struct AppPorts
     IShell& shell;
     Prompts& prompts;
     IPrinterList& printers;
+    // The user's locale as the platform reads it: the console date and time
+    // formats are built from it at start-up.
+    LocaleDateTimeInfo locale = DefaultLocale();
+
+    // The patterns of the C locale: the formats when nothing else is known.
+    [[nodiscard]] static LocaleDateTimeInfo DefaultLocale();
 };
 
-class CViewerApp final : private IChooserHost, private IAdminHost
+class CViewerApp final : private IChooserHost, private IAdminHost, private IJobListSink
 {
 public:
     // Queries the OS version (OsVersionKnown() tells whether that worked;
@@ -130,8 +138,17 @@ public:
     // there) and the job table it asks for the ripping and printing jobs.
     [[nodiscard]] CCopierStatus* CopierStatus() { return mCopierStatus.get(); }
     [[nodiscard]] const CCopierStatus* CopierStatus() const { return mCopierStatus.get(); }
-    // The job table the status record reads (none until the job table is set).
-    void SetJobLookup(const IJobLookup* jobs) { mJobs = jobs; }
+    // The job table (created at start-up), as the job list poll fills it.
+    [[nodiscard]] CJobTable* JobTable() { return mJobTable.get(); }
+    [[nodiscard]] const CJobTable* JobTable() const { return mJobTable.get(); }
+    // The console date and time formats, built at start-up.
+    [[nodiscard]] const ConsoleDateTimeFormats& DateTimeFormats() const { return mFormats; }
+    // The name the per-job rights compare with a job's owner; nothing sets
+    // it, so a job with an owner is always someone else's.
+    [[nodiscard]] const std::string& ConsoleUserName() const { return mConsoleUser; }
+    // Parses a job list as the poll does (also used by the actions that
+    // clear the list).
+    void ParseJobList(std::string_view data);
 
     // The main frame's title by the frame step's rule: server display name,
     // the port name when it differs, the access level's label, and while the
@@ -203,6 +220,8 @@ private:
     void ConfigurationArrived(int option, std::string_view text) override;
     [[nodiscard]] std::uint32_t CopierType() const override;
     [[nodiscard]] std::string CatalogText(int section, int entry) const override;
+    // IJobListSink
+    void JobListArrived(const unsigned char* data, std::uint32_t length, int activePage) override;
 
     void ReadMachinePorts();
     void FrameStep(std::optional<int> page);
@@ -247,7 +266,9 @@ private:
     std::unique_ptr<CCopierStatus> mCopierStatus;
     StatusRecordPort mStatusPort{*this};
     NoJobs mNoJobs;
-    const IJobLookup* mJobs = &mNoJobs;
+    std::unique_ptr<CJobTable> mJobTable;
+    ConsoleDateTimeFormats mFormats;
+    std::string mConsoleUser;
     // Counts the status replies parsed, so the panes are rebuilt only after one.
     std::uint64_t mStatusRevision = 0;
     std::uint64_t mPanesRevision = ~std::uint64_t{0};

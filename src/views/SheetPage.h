@@ -27,6 +27,9 @@ public:
     virtual void OnceASecond(bool minimised) {}
     // Every tick while this page is active and the frame is not minimised.
     virtual void FrameStep() {}
+    // A new job list was parsed into the job table while this page is
+    // active (the job list page brings its rows up to date).
+    virtual void JobTableChanged() {}
 };
 
 } // namespace kestrel

@@ -159,7 +159,7 @@ int main(int argc, char** argv)
 
     CQtShell shell;
     CViewerApp app(clock,
-                   AppPorts{settings, shell, prompts, printers, ReadLocalePatterns(QLocale::system())});
+                   AppPorts{settings, shell, prompts, printers, runner, ReadLocalePatterns(QLocale::system())});
     if (!app.OsVersionKnown()) {
         std::fprintf(stderr, "kestrel-viewer: the operating system version cannot be read\n");
         return 1;

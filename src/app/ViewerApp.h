@@ -73,6 +73,8 @@ struct AppPorts
     IShell& shell;
     Prompts& prompts;
     IPrinterList& printers;
+    // Runs the console's modal dialogs (their logic is in core).
+    IDialogRunner& dialogs;
     // The user's locale as the platform reads it: the console date and time
     // formats are built from it at start-up.
     LocaleDateTimeInfo locale = DefaultLocale();
@@ -180,6 +182,7 @@ public:
     const Clock& GetClock() const { return mClock; }
     IAppSettings& Settings() { return mPorts.settings; }
     Prompts& GetPrompts() { return mPorts.prompts; }
+    IDialogRunner& Dialogs() { return mPorts.dialogs; }
 
     [[nodiscard]] bool OsVersionKnown() const { return mOsVersion.has_value(); }
     [[nodiscard]] OsVersion GetOsVersion() const { return mOsVersion.value_or(OsVersion{}); }

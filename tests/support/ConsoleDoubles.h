@@ -10,6 +10,7 @@
 #include "base/MessageCatalog.h"
 #include "base/Ports.h"
 #include "base/Prompts.h"
+#include "support/FakeDialogView.h"
 #include "support/QueuedPrompts.h"
 #include "views/SheetPage.h"
 
@@ -213,6 +214,31 @@ public:
     std::function<void()> onSecond;
 };
 
+// Runs a dialog's logic on a fake view: the test's script plays the user
+// (nothing scripted: the dialog is cancelled).
+class ScriptedDialogs final : public IDialogRunner
+{
+public:
+    using Script = std::function<void(IDialogLogic& logic, FakeDialogView& view)>;
+    int RunModal(IDialogLogic& logic) override
+    {
+        ran.push_back(logic.TemplateId());
+        FakeDialogView view(&logic);
+        view.Open();
+        if (!scripts.empty()) {
+            Script script = std::move(scripts.front());
+            scripts.erase(scripts.begin());
+            script(logic, view);
+        }
+        if (!view.Ended())
+            view.PressEscape();
+        logic.AttachView(nullptr);
+        return view.Result().value_or(kIdCancel);
+    }
+    std::vector<Script> scripts;
+    std::vector<int> ran;
+};
+
 class ListedPrinters final : public IPrinterList
 {
 public:
@@ -225,7 +251,7 @@ public:
 struct Console
 {
     explicit Console(const Clock& clock)
-        : shell(log), prompts(log), app(clock, AppPorts{settings, shell, prompts, printers})
+        : shell(log), prompts(log), app(clock, AppPorts{settings, shell, prompts, printers, dialogs})
     {
         app.SetPage(kPageCopierStatus, &status);
         app.SetPage(kPageJobList, &jobs);
@@ -235,6 +261,7 @@ struct Console
     RecordingShell shell;
     LoggingPrompts prompts;
     ListedPrinters printers;
+    ScriptedDialogs dialogs;
     RecordingPage status;
     RecordingPage jobs;
     CViewerApp app;

@@ -8,6 +8,7 @@
 #include "base/CatalogEntries.h"
 #include "base/MessageCatalog.h"
 #include "frame/ui/MainFrame.h"
+#include "frame/ui/DialogRunner.h"
 #include "frame/ui/QtShell.h"
 #include "platform/PrinterList.h"
 #include "platform/Settings.h"
@@ -58,8 +59,9 @@ TEST(ChooserThroughCups, PrintersMenuListsTheQueueAndChoosingItConnects)
     CStoreSettings settings(store);
     CPrinterList printers(store, CupsServer{"127.0.0.1", cups.Port(), 3000});
     QueuedPrompts prompts;
+    CQtDialogRunner runner;
     CQtShell shell;
-    CViewerApp app(clock, AppPorts{settings, shell, prompts, printers});
+    CViewerApp app(clock, AppPorts{settings, shell, prompts, printers, runner});
     shell.Attach(app);
     ASSERT_TRUE(app.StartUp());
 

@@ -97,7 +97,7 @@ protected:
     {
         store = std::make_unique<CSettingsStore>();
         settings = std::make_unique<CStoreSettings>(*store);
-        app = std::make_unique<CViewerApp>(clock, AppPorts{*settings, shell, prompts, printers});
+        app = std::make_unique<CViewerApp>(clock, AppPorts{*settings, shell, prompts, printers, runner});
         app->SetPage(kPageCopierStatus, &statusPage);
         app->SetPage(kPageJobList, &jobPage);
         shell.Attach(*app);
@@ -113,6 +113,7 @@ protected:
     CountingPage statusPage;
     CountingPage jobPage;
     CQtShell shell;
+    CQtDialogRunner runner;
     std::unique_ptr<CSettingsStore> store;
     std::unique_ptr<CStoreSettings> settings;
     std::unique_ptr<CViewerApp> app;

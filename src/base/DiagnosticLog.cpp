@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kestrel {
 
@@ -22,7 +24,15 @@ DiagnosticLog::DiagnosticLog(const Clock& clock, std::string_view sink) : mClock
         mSink = stderr;
         return;
     }
-    mSink = std::fopen(std::string(sink).c_str(), "a");
+    // Created readable by the user alone, like the profile: the lines tell
+    // which servers were used and what was done on them.
+    const int fd =
+        ::open(std::string(sink).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        return;
+    mSink = ::fdopen(fd, "a");
+    if (!mSink)
+        ::close(fd);
     mOwnsSink = mSink != nullptr;
 }
 

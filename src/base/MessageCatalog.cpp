@@ -4,7 +4,11 @@
 #include "base/AsciiText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrel {
 
@@ -118,22 +122,36 @@ std::string_view CMessageCatalog::SectionName(int section)
 bool CMessageCatalog::LoadFile(const std::string& path)
 {
     mLoaded = false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // Only a regular file is a catalog. Opened without blocking, so a FIFO
+    // or a device in its place is refused at once instead of holding up
+    // the start for ever (a regular file ignores the flag).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return false;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     // One read of at most kMaxFileBytes: the file counts only when it is
     // shorter than that, so a file of 32768 bytes or more is refused whole
     // rather than parsed cut.
     std::string buffer(kMaxFileBytes, '\0');
     std::size_t total = 0;
+    bool failed = false;
     while (total < kMaxFileBytes) {
-        std::size_t n = std::fread(buffer.data() + total, 1, kMaxFileBytes - total, file);
-        if (n == 0)
+        ssize_t n = ::read(fd, buffer.data() + total, kMaxFileBytes - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failed = true;
+        if (n <= 0)
             break;
-        total += n;
+        total += static_cast<std::size_t>(n);
     }
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    ::close(fd);
     // An empty file is not a catalog (nothing was read).
     if (failed || total == 0 || total >= kMaxFileBytes)
         return false;

@@ -54,7 +54,9 @@ public:
     CMessageCatalog& operator=(const CMessageCatalog&) = delete;
 
     // Reads the file at path by the catalog's rules; sets Loaded(). A
-    // missing or unreadable file, or one of 32768 bytes or more, is not loaded.
+    // missing or unreadable file, anything but a regular file (a FIFO, a
+    // device: refused without waiting), or a file of 32768 bytes or more, is
+    // not loaded.
     bool LoadFile(const std::string& path);
     // Parses text as the file's content (parsing itself always succeeds).
     void Parse(std::string_view text);

@@ -153,14 +153,14 @@ bool CSocketPump::ConnectServer(std::string_view host)
     }
     CloseFd(mStreamFd, true);
     mStreamAddr = ServerAddress(mStreamPort);
-    mStreamFd = socket(AF_INET, SOCK_STREAM, 0);
+    mStreamFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (mStreamFd >= 0 && ConnectBounded(mStreamFd, mStreamAddr) != 0)
         CloseFd(mStreamFd, false);
 
     // Datagram socket; its connect only fixes the peer address.
     CloseFd(mDatagramFd, true);
     mDatagramAddr = ServerAddress(mStatusPort);
-    mDatagramFd = socket(AF_INET, SOCK_DGRAM, 0);
+    mDatagramFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (mDatagramFd >= 0 && ConnectBounded(mDatagramFd, mDatagramAddr) != 0)
         CloseFd(mDatagramFd, false);
 
@@ -180,7 +180,7 @@ bool CSocketPump::OpenStream(bool& done)
     }
     if (!mHaveAddress)
         return false;
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     int size = kStreamReceiveBufferSize;

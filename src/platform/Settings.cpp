@@ -5,6 +5,7 @@
 #include "base/AsciiText.h"
 #include "base/MessageCatalog.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,45 +151,107 @@ bool HasLineBreak(std::string_view s)
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// Temporary files of a profile write are "<profile>.tmp-" and six letters
+// or digits.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::size_t kTempSuffix = 6;
+
+bool IsTemporaryOf(const std::string& name, const std::string& target)
+{
+    if (name.size() != target.size() + kTempInfix.size() + kTempSuffix || !name.starts_with(target) ||
+        std::string_view(name).substr(target.size(), kTempInfix.size()) != kTempInfix)
+        return false;
+    for (char c : std::string_view(name).substr(target.size() + kTempInfix.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+std::string TemporaryName(const std::string& path)
+{
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    std::string name = path + std::string(kTempInfix);
+    for (std::size_t i = 0; i < kTempSuffix; ++i)
+        name += kChars[pick(random)];
+    return name;
+}
+
+bool WriteAll(int fd, const std::string& content)
+{
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // Writes content to path through a temporary file in the same folder, so a
-// reader sees the old file or the new one, never a part.
+// reader sees the old file or the new one, never a part. The content goes
+// first into an unnamed file (O_TMPFILE), which the system removes by
+// itself when the write is killed; it is given a temporary name only once
+// it is complete and on disk, for the moment of the rename. Where the
+// folder's file system has no unnamed files a named temporary file is
+// written instead; what a killed write leaves of that kind the store
+// removes when it is next created (RemoveLeftoverTemporaries).
 bool WriteAtomically(const std::string& path, const std::string& content)
 {
     namespace fs = std::filesystem;
     fs::path target(path);
     fs::path folder = target.parent_path();
+    const std::string folderName = folder.empty() ? "." : folder.string();
     std::error_code ec;
     if (!folder.empty())
         fs::create_directories(folder, ec);
 
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkstemp(tmp.data()); // created 0600: the profile is the user's own
-    if (fd < 0)
-        return false;
+    // Created 0600: the profile is the user's own.
+    int fd = open(folderName.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    std::string tmp;
+    if (!unnamed) {
+        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+            tmp = TemporaryName(path);
+            fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST)
+                return false;
+        }
+        if (fd < 0)
+            return false;
+    }
     struct stat st
     {
     };
     if (stat(path.c_str(), &st) == 0)
         (void)fchmod(fd, st.st_mode & 07777);
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < content.size()) {
-        ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
+    bool ok = WriteAll(fd, content) && fsync(fd) == 0;
+    if (ok && unnamed) {
+        // The name it gets for the rename; a name in the way is skipped.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        ok = false;
+        for (int attempt = 0; attempt < 16 && !ok; ++attempt) {
+            tmp = TemporaryName(path);
+            ok = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!ok && errno != EEXIST)
+                break;
+        }
+        if (!ok)
+            tmp.clear();
     }
-    ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {
-        unlink(tmp.c_str());
+        if (!tmp.empty())
+            unlink(tmp.c_str());
         return false;
     }
     // Make the rename itself durable.
-    int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int dirFd = open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         (void)fsync(dirFd);
         close(dirFd);
@@ -277,11 +341,31 @@ std::string CSettingsStore::InstallDataDirFor(const std::string& programPath, co
 
 CSettingsStore::CSettingsStore() : CSettingsStore(LocateFromEnvironment()) {}
 
-CSettingsStore::CSettingsStore(SettingsLocations locations) : mLocations(std::move(locations)) {}
+CSettingsStore::CSettingsStore(SettingsLocations locations) : mLocations(std::move(locations))
+{
+    RemoveLeftoverTemporaries();
+}
 
 CSettingsStore::CSettingsStore(std::string machineFile, std::string profileFile)
     : mLocations{std::move(machineFile), std::move(profileFile)}
 {
+    RemoveLeftoverTemporaries();
+}
+
+void CSettingsStore::RemoveLeftoverTemporaries() const
+{
+    if (mLocations.profileFile.empty())
+        return;
+    namespace fs = std::filesystem;
+    const fs::path profile(mLocations.profileFile);
+    const std::string name = profile.filename().string();
+    std::error_code ec;
+    for (const auto& entry :
+         fs::directory_iterator(profile.has_parent_path() ? profile.parent_path() : ".", ec)) {
+        const std::string other = entry.path().filename().string();
+        if (IsTemporaryOf(other, name) && entry.is_regular_file(ec) && !entry.is_symlink(ec))
+            fs::remove(entry.path(), ec);
+    }
 }
 
 bool CSettingsStore::SetRegistryRoot(std::string_view root)

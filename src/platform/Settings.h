@@ -17,7 +17,9 @@
 // with the same syntax. Every read goes to the file; every write re-reads
 // it, changes the one value in place (other sections, values and comments
 // are kept) and replaces the file atomically (temporary file in the same
-// folder, fsync, rename).
+// folder, fsync, rename). The temporary file is unnamed while it is written,
+// so a killed write leaves nothing behind; where the file system cannot do
+// that, leftovers are removed the next time a store is created.
 //
 // The registry root holds at most 63 characters. A longer root is refused
 // whole: SetRegistryRoot returns false and the previous root stays in use,
@@ -117,6 +119,10 @@ public:
     // one starting with "[", ";" or "#". Blanks around a value are not kept.
     bool WriteProfileText(std::string_view section, std::string_view name, std::string_view value);
     bool WriteProfileInt(std::string_view section, std::string_view name, int value);
+
+    // Removes what a profile write that was killed may have left beside the
+    // profile (its temporary files); done when the store is created.
+    void RemoveLeftoverTemporaries() const;
 
 private:
     SettingsLocations mLocations;

@@ -202,6 +202,33 @@ TEST_F(SettingsFiles, ProfileNamesFollowOneRuleInReadingAndWriting)
     EXPECT_EQ(st.ProfileText("Configuration", "kept"), "as written");
 }
 
+// A profile write that is killed leaves nothing behind for good: what a
+// write on a file system without unnamed files may leave is removed when
+// the store is next created; other files beside the profile stay.
+TEST_F(SettingsFiles, KilledWritesLeaveNoTemporaryFiles)
+{
+    WriteFile(Profile(), "[S]\nv=1\n");
+    WriteFile(Profile() + ".tmp-a1B2c3", "half a profile");
+    WriteFile(Profile() + ".tmp-zzzzzz", "another");
+    WriteFile(Profile() + ".tmp-toolong1", "not ours");
+    WriteFile(Profile() + ".backup", "the user's own");
+    WriteFile(mDir.Path() + "/other.ini.tmp-a1B2c3", "another file's");
+    CSettingsStore st(Machine(), Profile());
+    EXPECT_FALSE(fs::exists(Profile() + ".tmp-a1B2c3"));
+    EXPECT_FALSE(fs::exists(Profile() + ".tmp-zzzzzz"));
+    EXPECT_TRUE(fs::exists(Profile() + ".tmp-toolong1"));
+    EXPECT_TRUE(fs::exists(Profile() + ".backup"));
+    EXPECT_TRUE(fs::exists(mDir.Path() + "/other.ini.tmp-a1B2c3"));
+    EXPECT_EQ(st.ProfileText("S", "v"), "1");
+
+    // A write itself leaves only the profile (and what was there before).
+    ASSERT_TRUE(st.WriteProfileText("S", "v", "2"));
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(mDir.Path()))
+        files += e.path().filename().string().find(".tmp-") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(files, 2u);
+}
+
 TEST_F(SettingsFiles, ProfileWriteRefusals)
 {
     std::string nested = mDir.Path() + "/a/b/profile.ini";

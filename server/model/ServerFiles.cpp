@@ -379,6 +379,28 @@ std::string AccountingLine(const AccountingRecord& r)
     }
 }
 
+std::string KeepAccountingWithin(std::string file)
+{
+    static_assert(kMaxAccountingRecords + 4096 < kMaxAccountingFile);
+    if (file.size() <= kMaxAccountingRecords)
+        return file;
+    const std::size_t first = file.find('\n');
+    const std::size_t second = first == std::string::npos ? first : file.find('\n', first + 1);
+    if (second == std::string::npos || second + 1 > kMaxAccountingRecords) {
+        // No two leading lines that leave room for records: not a file the
+        // server wrote; it starts again from its head.
+        return AccountingHead();
+    }
+    const std::size_t head = second + 1;
+    // Whole records go, the oldest first, until the rest fits.
+    const std::size_t cut = file.find('\n', head + (file.size() - kMaxAccountingRecords) - 1);
+    if (cut == std::string::npos)
+        file.resize(head);
+    else
+        file.erase(head, cut + 1 - head);
+    return file;
+}
+
 long AccountingJobState(std::string_view line)
 {
     std::uint32_t v = 0;

@@ -14,6 +14,25 @@
 
 namespace tq80 {
 
+// --- what the console can read ------------------------------------------------
+
+// The console fetches each file into a buffer of fixed size, and its
+// session queue gives a reply up as soon as less than 1040 bytes of that
+// buffer are left while more is expected. However the bytes arrive, a file
+// is read whole only when it leaves that much room, so every file served to
+// the console stays within its buffer less 1040 bytes (a console that reads
+// every file that fits its buffer reads these too).
+inline constexpr std::size_t kConsoleReadRoom = 1040;
+[[nodiscard]] constexpr std::size_t ServedLimit(std::size_t consoleBuffer)
+{
+    return consoleBuffer - kConsoleReadRoom;
+}
+inline constexpr std::size_t kMaxJobListFile = ServedLimit(65280);
+inline constexpr std::size_t kMaxTicketFile = ServedLimit(4096);
+inline constexpr std::size_t kMaxConfigFile = ServedLimit(10240);
+inline constexpr std::size_t kMaxMediaFile = ServedLimit(10240); // fetched like the configuration
+inline constexpr std::size_t kMaxAccountingFile = ServedLimit(512000);
+
 // --- status reply text ------------------------------------------------------
 
 struct StatusValues
@@ -44,7 +63,8 @@ struct StatusValues
 // The job list file: a marker line, then one line per job
 //   flags,queue,number,spoolTime,"date",count,"creator","owner","kind","name"
 // each ending in a line feed, every line after the first led by one blank.
-// At most 100 jobs.
+// At most 100 jobs (with every text cut to its field, far within
+// kMaxJobListFile).
 [[nodiscard]] std::string JobListText(const std::vector<const SJob*>& jobs);
 inline constexpr std::size_t kMaxListedJobs = 100;
 
@@ -63,8 +83,7 @@ inline constexpr std::size_t kMaxListedJobs = 100;
 // A "%%" line, then the option string.
 [[nodiscard]] std::string TicketFileText(std::uint32_t jobNumber, const CTicketOptions& options);
 // The console fetches a ticket into 4096 bytes and reads it whole or not
-// at all: a ticket file stays within that.
-inline constexpr std::size_t kMaxTicketFile = 4096;
+// at all: a ticket file stays within kMaxTicketFile.
 // Merges the entries of extra into ticket that leave its file within
 // kMaxTicketFile; false when one had to be left out.
 bool MergeWithinTicketFile(CTicketOptions& ticket, const CTicketOptions& extra);
@@ -88,9 +107,8 @@ struct RightEntry
 [[nodiscard]] std::string ConfigFileText(const std::string& adminPassword,
                                          const std::string& operatorPassword,
                                          const std::vector<RightEntry>& rights);
-// The console fetches the configuration file into 10240 bytes; a larger
-// file it would not receive at all.
-inline constexpr std::size_t kMaxConfigFile = 10240;
+// The console fetches the configuration file into 10240 bytes; the file
+// stays within kMaxConfigFile.
 // The longest password the console's fields take.
 inline constexpr std::size_t kMaxPassword = 32;
 // The option description alone: one section per print option.
@@ -136,6 +154,11 @@ struct AccountingRecord
 };
 // One record: 23 comma-separated fields, CR LF.
 [[nodiscard]] std::string AccountingLine(const AccountingRecord& r);
+// The accounting file cut to what the console can read: beyond
+// kMaxAccountingRecords bytes the oldest records give way; the two leading
+// lines stay.
+inline constexpr std::size_t kMaxAccountingRecords = 400000;
+[[nodiscard]] std::string KeepAccountingWithin(std::string file);
 // The Job-State number of an accounting line (first field), or -1.
 [[nodiscard]] long AccountingJobState(std::string_view line);
 

@@ -155,7 +155,7 @@ std::uint32_t CTq80Model::Spool(std::string data)
     }
     job.ticket = DefaultTicket();
     if (!MergeWithinTicketFile(job.ticket, PageDeviceCodes(data)))
-        Log("page-device codes left out: the ticket would not fit the console's 4096 bytes");
+        Log("page-device codes left out: the ticket would not fit what the console reads of it");
     job.queue = kPrintQueue;
     if (int q = QueueByName(DscValue(data, "Tq80-Queue")); q > 0)
         job.queue = q;
@@ -364,7 +364,7 @@ void CTq80Model::Reprint(std::uint32_t number, const std::string& options)
     job.ticket = src->ticket;
     if (!MergeWithinTicketFile(job.ticket, *changes)) {
         Log("reprint of job " + std::to_string(number) +
-            " refused: the ticket would not fit the console's 4096 bytes");
+            " refused: the ticket would not fit what the console reads of it");
         return;
     }
     job.failAtRip = FieldText(DscValue(data, "Tq80-Fail"), kMaxErrorText);
@@ -599,7 +599,8 @@ std::string CTq80Model::Command(const std::string& line)
         std::string text;
         for (std::size_t i = 1; i < args.size(); ++i)
             text += (i > 1 ? " " : "") + args[i];
-        mFailNext = text.empty() ? std::string("PostScript error: simulated failure") : FieldText(text, kMaxErrorText);
+        mFailNext = text.empty() ? std::string("PostScript error: simulated failure")
+                                 : FieldText(text, kMaxErrorText);
         answer = "ok fail-next";
     } else if (cmd == "silent") {
         mFaults.dropAllStatus = true;

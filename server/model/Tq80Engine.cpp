@@ -403,16 +403,8 @@ void CTq80Model::Record(const SJob& job, unsigned state, const std::string& erro
     if (file.empty())
         file = AccountingHead();
     file += AccountingLine(r);
-    // The console fetches the file into 512,000 bytes: beyond that the
-    // oldest records give way, the two leading lines stay.
-    constexpr std::size_t kMaxAccounting = 400000;
-    if (file.size() > kMaxAccounting) {
-        std::size_t head = file.find('\n', file.find('\n') + 1) + 1;
-        std::size_t cut = file.find('\n', head + (file.size() - kMaxAccounting));
-        if (cut != std::string::npos)
-            file.erase(head, cut + 1 - head);
-    }
-    WriteServed(mAccountingPath, file);
+    // The console fetches the file into 512,000 bytes.
+    WriteServed(mAccountingPath, KeepAccountingWithin(std::move(file)));
 }
 
 void CTq80Model::Complete(SJob& job)

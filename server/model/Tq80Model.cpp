@@ -82,6 +82,15 @@ CTq80Model::CTq80Model(EventLoop& loop, const SimOptions& options, FaultSettings
     if (!settings)
         throw std::runtime_error(error);
     mSettings = *settings;
+    // A password the console cannot type (its fields take 32 characters)
+    // would lock that level out for good: refuse to start with one.
+    for (const auto& [key, password] : {std::pair{"admin_password", &mSettings.adminPassword},
+                                        std::pair{"operator_password", &mSettings.operatorPassword}})
+        if (*password && (*password)->size() > kMaxPassword)
+            throw std::runtime_error(std::string("the settings file gives ") + key + " " +
+                                     std::to_string((*password)->size()) +
+                                     " characters; the console takes at most " +
+                                     std::to_string(kMaxPassword) + ", so no one could log on with it");
     if (!mSettings.trays.empty())
         mCopier = CCopier(options.copierType, mSettings.trays);
     if (mOptions.speed <= 0)
@@ -265,8 +274,7 @@ void CTq80Model::LoadState()
                 long long offset = num(1);
                 if (offset >= -kLastServerTime && offset <= kLastServerTime)
                     mClockOffset = offset;
-            }
-            else if (k == "sides")
+            } else if (k == "sides")
                 mLifetimeSides = static_cast<std::uint32_t>(num(1));
             else if (k == "password-admin" && f.size() > 1)
                 admin = f[1];
@@ -534,6 +542,12 @@ void CTq80Model::OnStored(const std::string& serverPath, const std::string& cont
         WriteServed(mJobListPath, mLastJobList);
     } else if (serverPath == kStatePath) {
         mStateDirty = true;
+    } else if (serverPath == mAccountingPath) {
+        // The console never stores it; what a client stores there is kept
+        // only as far as the console can read it.
+        auto file = ReadServed(mAccountingPath);
+        if (file && file->size() > kMaxAccountingRecords)
+            WriteServed(mAccountingPath, KeepAccountingWithin(std::move(*file)));
     } else if (serverPath.starts_with("/orvellia/queue/")) {
         for (const SJob& j : mJobs)
             if (serverPath == TicketPath(j.number))

@@ -4,6 +4,7 @@
 #include "server/model_fixture.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace tq80::test {
 namespace {
@@ -81,6 +82,89 @@ TEST_F(ModelTest, ClockSettingsOutOfRangeAreRefused)
     EXPECT_NE(state.find(" clock=2534023"), std::string::npos) << state;
     EXPECT_NE(File("/orvellia/log/server.log").find("settimeofday with a time out of range ignored"),
               std::string::npos);
+}
+
+// A configured password the console cannot type stops the server at its
+// start with the reason, instead of serving one no one can log on with.
+TEST_F(ModelTest, ConfiguredPasswordOverThirtyTwoCharactersStopsTheStart)
+{
+    for (const char* key : {"admin_password", "operator_password"}) {
+        WriteSettings(std::string(key) + "=" + std::string(33, 'p') + "\n");
+        try {
+            Make();
+            ADD_FAILURE() << key << " of 33 characters was taken";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(key), std::string::npos) << what;
+            EXPECT_NE(what.find("33 characters"), std::string::npos) << what;
+            EXPECT_NE(what.find("at most 32"), std::string::npos) << what;
+            EXPECT_EQ(what.find(std::string(33, 'p')), std::string::npos) << "the password is not shown";
+        }
+    }
+    WriteSettings("admin_password=" + std::string(32, 'p') + "\noperator_password=\n");
+    Make();
+    EXPECT_EQ(ReadPassword(File(model->ConfigPath()), "[0]"), std::string(32, 'p'));
+}
+
+// Every file the console fetches stays within its buffer less the 1040
+// bytes its session queue wants left, so a console that follows that rule
+// reads each whole however the bytes arrive.
+TEST_F(ModelTest, ServedFilesLeaveTheConsoleItsRoom)
+{
+    EXPECT_EQ(kMaxJobListFile, 65280u - 1040u);
+    EXPECT_EQ(kMaxTicketFile, 4096u - 1040u);
+    EXPECT_EQ(kMaxConfigFile, 10240u - 1040u);
+    EXPECT_EQ(kMaxMediaFile, 10240u - 1040u);
+    EXPECT_EQ(kMaxAccountingFile, 512000u - 1040u);
+    WriteSettings("admin_password=a\noperator_password=o\nstandby_after_ms=0\nstorage_total_kb=4000000000\n");
+    Make();
+
+    // The longest list: 100 jobs with every text as long as it can be.
+    const std::string longText(300, 'W');
+    for (int i = 0; i < 110; ++i)
+        model->Spool("%!PS\n%%Title: " + longText + "\n%%For: " + longText + "\n%%Creator: " + longText +
+                     "\n%%Pages: 9999\n");
+    EXPECT_EQ(model->Jobs().size(), 100u);
+    EXPECT_EQ(List().size(), 100u);
+    EXPECT_LE(File(model->JobListPath()).size(), kMaxJobListFile);
+
+    // Tickets grown by reprints with long texts: refused past the limit.
+    std::string tokens;
+    for (char a = 'B'; a <= 'Z'; ++a)
+        tokens += std::string(",") + a + "Q=\"" + std::string(100, 't') + "\"";
+    Control("%!PS\ndeletealljobs\n");
+    for (int i = 0; i < 3; ++i)
+        model->Spool(PostScript("Ticket " + std::to_string(i), "", 1));
+    for (const SJob& j : model->Jobs())
+        Control("%%CAI_CONTROL_TAG:REPRINT-JOB," + std::to_string(j.number) +
+                tokens.substr(0, 900 * (j.number % 4 + 1)));
+    for (const SJob& j : model->Jobs())
+        EXPECT_LE(File(TicketPath(j.number)).size(), kMaxTicketFile) << j.number;
+
+    // The configuration with as many added rights as a client stores.
+    std::string rights = "[rights]\r\n";
+    for (int i = 0; i < 400; ++i)
+        rights += "added_" + std::to_string(i) + std::string(60, 'r') + "=0x1\r\n";
+    model->OnStored(model->ConfigPath(), rights);
+    EXPECT_LE(File(model->ConfigPath()).size(), kMaxConfigFile);
+    EXPECT_GT(File(model->ConfigPath()).size(), kMaxConfigFile - 200); // filled, not emptied
+
+    // The media files of every copier type.
+    for (int type = 0; type <= 14; ++type)
+        EXPECT_LE(File(model->MediaPath(type)).size(), kMaxMediaFile) << type;
+
+    // An accounting file a client stores is cut to what the console reads,
+    // the oldest records first; the head stays.
+    std::string accounting = AccountingHead();
+    for (int i = 0; accounting.size() < 700000; ++i)
+        accounting += "32,1," + std::to_string(i) +
+                      ",0,00:00:00,1,\"x\",\"y\",\"\",\"t\",0,,0,\"\",1,1,0,1,A4,1,,0,\"\"\r\n";
+    std::ofstream(model->HostPath(model->AccountingPath()), std::ios::binary) << accounting;
+    model->OnStored(model->AccountingPath(), accounting);
+    const std::string kept = File(model->AccountingPath());
+    EXPECT_LE(kept.size(), kMaxAccountingFile);
+    EXPECT_TRUE(kept.starts_with(AccountingHead()));
+    EXPECT_TRUE(accounting.ends_with(kept.substr(AccountingHead().size())));
 }
 
 } // namespace

@@ -253,7 +253,8 @@ TEST_F(ModelTest, ReprintMakesANewJobWithTheMergedTicket)
     Control("%%CAI_CONTROL_TAG:REPRINT-JOB," + std::to_string(held) + ",");
     EXPECT_EQ(List().size(), 2u);
 
-    // The console reads a ticket from 4096 bytes, whole or not at all: a
+    // The console reads a ticket from 4096 bytes, whole or not at all (and
+    // only with 1040 bytes of room: kMaxTicketFile): a
     // reprint whose ticket would be larger is refused, and print data with
     // more page-device codes than fit keeps only those that do.
     std::string many, codes;
@@ -267,7 +268,7 @@ TEST_F(ModelTest, ReprintMakesANewJobWithTheMergedTicket)
     std::uint32_t coded = model->Spool(PostScript("Coded", "", 1, "%%EndComments\n" + codes));
     ASSERT_NE(coded, 0u);
     const std::string file = File(TicketPath(coded));
-    EXPECT_LE(file.size(), 4096u);
+    EXPECT_LE(file.size(), kMaxTicketFile);
     auto kept = CTicketOptions::ParseTicket(TicketBody(file));
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->Get("BA"), "=" + std::string(40, '7'));

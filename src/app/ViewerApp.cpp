@@ -289,12 +289,11 @@ void CViewerApp::UpdateTitle()
 {
     if (!mFrame)
         return;
-    const CSocketPump& pump = mLink.Pump();
     // Compared, not rebuilt: the title changes only with what it shows.
-    if (mShownTitle && mShownTitle->name == pump.ServerName() && mShownTitle->port == pump.ServerPort() &&
-        mShownTitle->level == mAccessLevel && mShownTitle->answering == mLink.ServerAnswering())
+    const TitleInputs now{mLink.Pump().NamesRevision(), mAccessLevel, mLink.ServerAnswering()};
+    if (mShownTitle && *mShownTitle == now)
         return;
-    mShownTitle = TitleInputs{pump.ServerName(), pump.ServerPort(), mAccessLevel, mLink.ServerAnswering()};
+    mShownTitle = now;
     mFrame->SetTitle(FrameTitle());
 }
 

@@ -289,8 +289,7 @@ private:
     // rebuilt only when something they show has changed.
     struct TitleInputs
     {
-        std::string name;
-        std::string port;
+        std::uint64_t names = 0; // the server names' revision
         std::int32_t level = 0;
         bool answering = false;
         bool operator==(const TitleInputs&) const = default;

@@ -135,6 +135,9 @@ void CLinkContext::PollTransfers()
 
 void CLinkContext::StepLink()
 {
+    // An idle link (the console's usual state between polls) costs nothing.
+    if (!mPump.AnyPending() && mQueue.Idle())
+        return;
     mPump.PumpSockets();
     mQueue.StepSessions();
 }

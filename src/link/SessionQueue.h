@@ -187,6 +187,11 @@ public:
     [[nodiscard]] const CRing<DatagramOp>& DatagramInbox() const { return mDatagramInbox; }
     [[nodiscard]] const CRing<DatagramOp>& DatagramRing() const { return mDatagrams; }
     [[nodiscard]] bool SessionRunning() const { return !mCommands.Empty(); }
+    // True while nothing is queued or running: a step would do nothing.
+    [[nodiscard]] bool Idle() const
+    {
+        return mCommands.Empty() && mRequests.Empty() && mDatagramInbox.Empty() && mDatagrams.Empty();
+    }
 
 private:
     void RunCommands();

@@ -403,11 +403,13 @@ void CSocketPump::DisconnectServer()
 void CSocketPump::SetServerName(std::string_view text)
 {
     mServerName = Cut(text, kMaxText);
+    ++mNamesRevision;
 }
 
 void CSocketPump::SetServerPort(std::string_view text)
 {
     mServerPortName = Cut(text, kMaxText);
+    ++mNamesRevision;
 }
 
 std::string CSocketPump::ServerShareName() const

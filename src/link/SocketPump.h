@@ -98,6 +98,12 @@ public:
     // One pass: writability test, datagram receive, datagram send, stream
     // receive, stream send.
     void PumpSockets();
+    // True while any of the four operations is pending (a pass with none
+    // does nothing).
+    [[nodiscard]] bool AnyPending() const
+    {
+        return mStreamReceive.pending || mStreamSend.pending || mDatagramReceive.pending || mDatagramSend.pending;
+    }
 
     // Shuts down and closes both sockets (datagram first).
     void DisconnectServer();
@@ -107,6 +113,9 @@ public:
     [[nodiscard]] const std::string& ServerName() const { return mServerName; }
     void SetServerPort(std::string_view text);
     [[nodiscard]] const std::string& ServerPort() const { return mServerPortName; }
+    // Counts the changes of the two names, so that what shows them is
+    // rebuilt only after one.
+    [[nodiscard]] std::uint64_t NamesRevision() const { return mNamesRevision; }
 
     // The host name recorded by the last successful ConnectServer, and the
     // LPT port number (0: none) the server identity text names.
@@ -165,6 +174,7 @@ private:
     std::uint32_t mLargestStreamBlock = kLargestStreamBlock;
     std::string mServerName;
     std::string mServerPortName;
+    std::uint64_t mNamesRevision = 0;
     std::string mServerHost;
     int mLptPort = 0;
 };

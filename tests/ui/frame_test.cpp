@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimerEvent>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -313,6 +314,10 @@ TEST_F(ConsoleFixture, MainSheetTabRules)
 
     QWidget* inside = sheet->StatusPage().Controls().Control(kIdStatusPause);
     ASSERT_NE(inside, nullptr);
+    // Shortcuts follow the keyboard focus, as the user's keys would.
+    Frame().activateWindow();
+    QApplication::setActiveWindow(&Frame());
+    inside->setFocus();
     struct Step
     {
         int key;
@@ -333,21 +338,26 @@ TEST_F(ConsoleFixture, MainSheetTabRules)
         {Qt::Key_Left, Qt::NoModifier, true, 0},
     };
     for (const Step& s : steps) {
-        SendKey(s.onTabs ? static_cast<QWidget*>(&tabs) : inside, s.key, s.modifiers);
+        QWidget* to = s.onTabs ? static_cast<QWidget*>(&tabs) : inside;
+        to->setFocus();
+        QTest::keyClick(to, static_cast<Qt::Key>(s.key), s.modifiers);
         EXPECT_EQ(tabs.currentIndex(), s.expected) << s.key;
         EXPECT_EQ(app->ActiveSheetPage(), std::optional<int>(s.expected));
     }
     const int activations = jobPage.activations;
     statusPage.mayLeave = false;
-    SendKey(inside, Qt::Key_Tab, Qt::ControlModifier);
+    inside->setFocus();
+    QTest::keyClick(inside, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(tabs.currentIndex(), 0);
     EXPECT_EQ(jobPage.activations, activations);
     statusPage.mayLeave = true;
 
     // A disabled tab cannot be reached.
     tabs.SetTabEnabledFlag(1, false);
-    SendKey(inside, Qt::Key_Tab, Qt::ControlModifier);
-    SendKey(&tabs, Qt::Key_Right);
+    inside->setFocus();
+    QTest::keyClick(inside, Qt::Key_Tab, Qt::ControlModifier);
+    tabs.setFocus();
+    QTest::keyClick(&tabs, Qt::Key_Right);
     EXPECT_EQ(tabs.currentIndex(), 0);
     EXPECT_FALSE(tabs.IsClickAllowed(tabs.tabRect(1).center()));
     EXPECT_TRUE(tabs.IsClickAllowed(tabs.tabRect(0).center()));

@@ -69,6 +69,7 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
     mView->setPalette(own);
     mView->setAutoFillBackground(true);
     client->setFixedSize(mView->size());
+    mSheet = mView->Sheet();
     setCentralWidget(client);
     size = mView->Sheet()->size() + QSize(kFrameExtraWidth, kFrameExtraHeight);
     const int needed = mView->height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
@@ -159,15 +160,15 @@ bool CMainFrame::StartTimer()
 
 std::optional<int> CMainFrame::ActiveSheetPage() const
 {
-    if (!mView || !mView->Sheet())
+    if (!mSheet)
         return std::nullopt;
-    return mView->Sheet()->ActiveIndex();
+    return mSheet->ActiveIndex();
 }
 
 void CMainFrame::SetActiveSheetPage(int index)
 {
-    if (mView && mView->Sheet() && mView->Sheet()->ActiveIndex() != index)
-        mView->Sheet()->SetActivePage(index);
+    if (mSheet && mSheet->ActiveIndex() != index)
+        mSheet->SetActivePage(index);
 }
 
 void CMainFrame::SetTitle(std::string_view title)

@@ -21,6 +21,7 @@ class QStatusBar;
 namespace kestrel {
 
 class COvView;
+class CMyPropertySheet;
 class CViewerApp;
 
 // Pixel widths of the five panes.
@@ -37,7 +38,6 @@ inline constexpr int kTimerPeriodMs = 5;
 // Delivers every timer event it gets to the tick, whatever the timer's id.
 class CTickTimer : public QObject
 {
-    Q_OBJECT
 public:
     explicit CTickTimer(CViewerApp& app, QObject* parent = nullptr) : QObject(parent), mApp(app) {}
     // Starts the 5 ms timer; false when the system refuses it.
@@ -84,6 +84,7 @@ private:
     CViewerApp& mApp;
     CTickTimer mTimer;
     COvView* mView = nullptr;
+    CMyPropertySheet* mSheet = nullptr; // the view's sheet, asked on every tick
     QMenu* mPrinters = nullptr;
     QMenu* mAdministration = nullptr;
     QAction* mExit = nullptr;

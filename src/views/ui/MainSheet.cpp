@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kestrel {
@@ -60,6 +61,7 @@ CMyPropertySheet::CMyPropertySheet(PageLookup pages, QWidget* parent)
         return mPages && !mPages(mTabs->currentIndex()).OnKillActive() ? -1 : 0;
     });
     mTabs->SetSelectionChanged([this](int index) {
+        mActive = index;
         mStack->setCurrentIndex(index);
         if (mPages)
             mPages(index).OnSetActive();
@@ -73,30 +75,34 @@ CMyPropertySheet::CMyPropertySheet(PageLookup pages, QWidget* parent)
     const QSize page = mPage1->size();
     setFixedSize(page.width() + 2 * kSheetMargin + 2 * mStack->frameWidth(),
                  page.height() + mTabs->sizeHint().height() + 2 * kSheetMargin + 2 * mStack->frameWidth());
-    qApp->installEventFilter(this);
+
+    // The sheet's keyboard shortcuts reach the tab control before any control
+    // inside the sheet sees the key (a shortcut is matched before the key is
+    // delivered), and cost nothing for any other event.
+    const std::pair<QKeyCombination, int> keys[] = {
+        {Qt::CTRL | Qt::Key_Tab, Qt::Key_Tab},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::Key_Backtab},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::Key_Backtab},
+        {Qt::CTRL | Qt::Key_PageDown, Qt::Key_PageDown},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown, Qt::Key_PageUp},
+        {Qt::CTRL | Qt::Key_PageUp, Qt::Key_PageUp},
+    };
+    for (const auto& [combination, key] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(combination), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const int k = key;
+        connect(shortcut, &QShortcut::activated, this,
+                [this, k] { (void)mTabs->TranslatePropSheetKey(k, Qt::ControlModifier); });
+    }
 }
 
-CMyPropertySheet::~CMyPropertySheet()
-{
-    qApp->removeEventFilter(this);
-}
+CMyPropertySheet::~CMyPropertySheet() = default;
 
 CTemplateForm& CMyPropertySheet::PageWidget(int index)
 {
     if (index == kPageJobList)
         return *mPage2;
     return *mPage1;
-}
-
-bool CMyPropertySheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || (widget != this && !isAncestorOf(widget)))
-        return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    return mTabs->TranslatePropSheetKey(key->key(), key->modifiers());
 }
 
 COvView::COvView(CMyPropertySheet::PageLookup pages, QWidget* parent) : QWidget(parent)

@@ -49,7 +49,8 @@ public:
     CMyPropertySheet(PageLookup pages, QWidget* parent = nullptr);
     ~CMyPropertySheet() override;
 
-    [[nodiscard]] int ActiveIndex() const { return mTabs->currentIndex(); }
+    // The active page, as the tab control last changed it (asked on every tick).
+    [[nodiscard]] int ActiveIndex() const { return mActive; }
     // The page change of the tab control (with the pages' leave and enter steps).
     void SetActivePage(int index) { mTabs->SetActiveTab(index); }
     [[nodiscard]] CVTabCtrl& TabControl() { return *mTabs; }
@@ -57,17 +58,13 @@ public:
     [[nodiscard]] CMyPropertyPage2& JobListPage() { return *mPage2; }
     [[nodiscard]] CTemplateForm& PageWidget(int index);
 
-protected:
-    // The sheet's keyboard shortcuts reach the tab control before anything
-    // inside the sheet sees them.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     PageLookup mPages;
     CVTabCtrl* mTabs = nullptr;
     QStackedWidget* mStack = nullptr;
     CMyPropertyPage1* mPage1 = nullptr;
     CMyPropertyPage2* mPage2 = nullptr;
+    int mActive = 0;
 };
 
 class COvView : public QWidget

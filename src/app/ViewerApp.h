@@ -20,6 +20,8 @@
 #include "frame/AdminEngine.h"
 #include "frame/ServerChooser.h"
 #include "link/LinkContext.h"
+#include "tickets/ControlFileNamer.h"
+#include "tickets/TicketExchange.h"
 #include "views/CopierStatus.h"
 #include "views/JobLookup.h"
 #include "views/JobTable.h"
@@ -143,6 +145,11 @@ public:
     // The job table (created at start-up), as the job list poll fills it.
     [[nodiscard]] CJobTable* JobTable() { return mJobTable.get(); }
     [[nodiscard]] const CJobTable* JobTable() const { return mJobTable.get(); }
+    // Every control file the console stores takes its name from this one
+    // namer, so no two share a name.
+    CControlFileNamer& ControlFileNames() { return mControlFileNames; }
+    // The ticket exchange of the reprint sheet (one for the program).
+    CTicketExchange& TicketExchange() { return mTicketExchange; }
     // The console date and time formats, built at start-up.
     [[nodiscard]] const ConsoleDateTimeFormats& DateTimeFormats() const { return mFormats; }
     // The name the per-job rights compare with a job's owner; nothing sets
@@ -262,6 +269,8 @@ private:
     std::unique_ptr<CMessageCatalog> mCatalog;
     CAdminEngine mAdmin;
     CServerChooser mChooser;
+    CControlFileNamer mControlFileNames;
+    CTicketExchange mTicketExchange{mLink.Queue(), mControlFileNames};
     std::optional<OsVersion> mOsVersion;
     std::int32_t mAccessLevel = kAccessUser;
     CRightsTable mRights;

@@ -87,6 +87,8 @@ public:
     [[nodiscard]] virtual int TemplateId() const = 0;
     // The dialog has been built and is about to be shown.
     virtual void OnInitDialog(IDialogView& view) {}
+    // The dialog's window has been shown (again).
+    virtual void OnShow(IDialogView& view) {}
     // The user acted on a control. OK (id 1) and Cancel (id 2) come to
     // OnOk and OnCancel instead.
     virtual void OnCommand(IDialogView& view, int id, ControlEvent event) {}

@@ -40,6 +40,8 @@ public:
     CPrinterChoiceDialog(std::string_view heading, const std::vector<std::string>& printers);
     [[nodiscard]] int TemplateId() const override { return kIdPrinterChoiceDialog; }
     void OnInitDialog(IDialogView& view) override;
+    // Each time the window is shown the focus goes to the name field again.
+    void OnShow(IDialogView& view) override { view.SetFocus(kIdPrinterChoiceName); }
     void OnCommand(IDialogView& view, int id, ControlEvent event) override;
     void OnOk(IDialogView& view) override;
 

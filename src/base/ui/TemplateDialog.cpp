@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 
 namespace kestrel {
@@ -530,6 +531,12 @@ int CTemplateDialog::Run()
     exec();
     mLogic.AttachView(nullptr);
     return mResult;
+}
+
+void CTemplateDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    mLogic.OnShow(mControls);
 }
 
 void CTemplateDialog::reject()

@@ -153,6 +153,7 @@ protected:
     // Escape and the close box come to the logic as Cancel.
     void reject() override;
     void accept() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     IDialogLogic& mLogic;

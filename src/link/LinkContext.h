@@ -52,6 +52,7 @@ public:
     CSocketPump& Pump() { return mPump; }
     const CSocketPump& Pump() const { return mPump; }
     CSessionQueue& Queue() { return mQueue; }
+    const CSessionQueue& Queue() const { return mQueue; }
     const Clock& GetClock() const { return mClock; }
     DiagnosticLog& Log() { return mLog; }
 

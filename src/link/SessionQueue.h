@@ -187,6 +187,8 @@ public:
     [[nodiscard]] const CRing<DatagramOp>& DatagramInbox() const { return mDatagramInbox; }
     [[nodiscard]] const CRing<DatagramOp>& DatagramRing() const { return mDatagrams; }
     [[nodiscard]] bool SessionRunning() const { return !mCommands.Empty(); }
+    // The receives the running session's read has started so far.
+    [[nodiscard]] std::uint32_t ReadBlocks() const { return mReadBlocks; }
     // True while nothing is queued or running: a step would do nothing.
     [[nodiscard]] bool Idle() const
     {

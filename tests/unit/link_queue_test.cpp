@@ -41,7 +41,7 @@ protected:
     // True once the read has started its second receive.
     bool SecondReceiveStarted() const
     {
-        return log.LastLine().find("LL Queue Reading block 2") != std::string::npos;
+        return link.Queue().ReadBlocks() >= 2;
     }
 
     test::TempDir dir;

@@ -64,6 +64,7 @@ CViewerApp::CViewerApp(const Clock& clock, const AppPorts& ports)
       mChooser(mLink, ports.settings, ports.printers, ports.prompts, *this), mOsVersion(QueryOsVersion())
 {
     mLink.SetPrompts(&ports.prompts);
+    SetPage(kPageJobList, &mJobListPage);
     mAccessLevel = kAccessUser;
     accounting = AccountingSettings{};
     beepOnError = 0;
@@ -164,6 +165,7 @@ bool CViewerApp::StartUp()
 
     mCopierStatus = std::make_unique<CCopierStatus>(*mCatalog);
     mJobTable = std::make_unique<CJobTable>(*mCatalog);
+    mJobListPage.LoadTexts();
     mLink.StatusPoll().SetRecord(&mStatusPort);
     mLink.JobListPoll().SetRecord(&mStatusPort);
     mLink.JobListPoll().SetSink(this);
@@ -448,6 +450,16 @@ void CViewerApp::JobListArrived(const unsigned char* data, std::uint32_t length,
     ParseJobList(std::string_view(reinterpret_cast<const char*>(data), length));
     if (activePage == kPageJobList)
         Page(kPageJobList).JobTableChanged();
+}
+
+std::uint32_t CViewerApp::CopierPauseBits() const
+{
+    return mCopierStatus ? mCopierStatus->pauseBits() : 0;
+}
+
+std::string CViewerApp::ServerIdentity() const
+{
+    return mLink.Pump().ServerShareName();
 }
 
 // ---- What the polls see of the copier status record

@@ -23,6 +23,7 @@
 #include "tickets/ControlFileNamer.h"
 #include "tickets/TicketExchange.h"
 #include "views/CopierStatus.h"
+#include "views/JobListPage.h"
 #include "views/JobLookup.h"
 #include "views/JobTable.h"
 #include "views/SheetPage.h"
@@ -85,7 +86,7 @@ struct AppPorts
     [[nodiscard]] static LocaleDateTimeInfo DefaultLocale();
 };
 
-class CViewerApp final : private IChooserHost, private IAdminHost, private IJobListSink
+class CViewerApp final : private IChooserHost, private IAdminHost, private IJobListSink, private IJobListHost
 {
 public:
     // Queries the OS version (OsVersionKnown() tells whether that worked;
@@ -133,7 +134,7 @@ public:
     [[nodiscard]] std::int32_t AccessLevel() const { return mAccessLevel; }
     void SetAccessLevel(std::int32_t level) override;
     // Whether the current access level holds a right.
-    [[nodiscard]] bool HasRight(std::string_view name) const;
+    [[nodiscard]] bool HasRight(std::string_view name) const override;
     CRightsTable& Rights() { return mRights; }
     const CRightsTable& Rights() const { return mRights; }
     CPasswordTable& Passwords() { return mPasswords; }
@@ -144,20 +145,25 @@ public:
     [[nodiscard]] const CCopierStatus* CopierStatus() const { return mCopierStatus.get(); }
     // The job table (created at start-up), as the job list poll fills it.
     [[nodiscard]] CJobTable* JobTable() { return mJobTable.get(); }
-    [[nodiscard]] const CJobTable* JobTable() const { return mJobTable.get(); }
+    [[nodiscard]] const CJobTable* JobTable() const override { return mJobTable.get(); }
     // Every control file the console stores takes its name from this one
     // namer, so no two share a name.
-    CControlFileNamer& ControlFileNames() { return mControlFileNames; }
+    CControlFileNamer& ControlFileNames() override { return mControlFileNames; }
     // The ticket exchange of the reprint sheet (one for the program).
     CTicketExchange& TicketExchange() { return mTicketExchange; }
     // The console date and time formats, built at start-up.
-    [[nodiscard]] const ConsoleDateTimeFormats& DateTimeFormats() const { return mFormats; }
+    [[nodiscard]] const ConsoleDateTimeFormats& DateTimeFormats() const override { return mFormats; }
     // The name the per-job rights compare with a job's owner; nothing sets
     // it, so a job with an owner is always someone else's.
     [[nodiscard]] const std::string& ConsoleUserName() const { return mConsoleUser; }
     // Parses a job list as the poll does (also used by the actions that
     // clear the list).
     void ParseJobList(std::string_view data);
+    // The job list page's logic (sheet index 1): its widget binds to it, the
+    // copier status page marks Pause and Resume and steps the requests
+    // through it (IJobActionRequests), the reprint sheet plugs in with
+    // SetReprintSheet.
+    [[nodiscard]] CJobListPage& JobListPage() { return mJobListPage; }
 
     // The main frame's title by the frame step's rule: server display name,
     // the port name when it differs, the access level's label, and while the
@@ -178,7 +184,7 @@ public:
     // A catalog text, the empty text when absent.
     [[nodiscard]] std::string Text(int section, int entry) const;
     [[nodiscard]] std::string Text(const CatalogEntry& entry) const;
-    [[nodiscard]] const CMessageCatalog& Catalog() const { return *mCatalog; }
+    [[nodiscard]] const CMessageCatalog& Catalog() const override { return *mCatalog; }
 
     CLinkContext& Link() { return mLink; }
     const CLinkContext& Link() const { return mLink; }
@@ -232,6 +238,9 @@ private:
     [[nodiscard]] std::string CatalogText(int section, int entry) const override;
     // IJobListSink
     void JobListArrived(const unsigned char* data, std::uint32_t length, int activePage) override;
+    // IJobListHost
+    [[nodiscard]] std::uint32_t CopierPauseBits() const override;
+    [[nodiscard]] std::string ServerIdentity() const override;
 
     void ReadMachinePorts();
     void FrameStep(std::optional<int> page);
@@ -292,6 +301,8 @@ private:
     // The main sheet's pages; an empty page until the page engines plug in.
     ISheetPage mEmptyPage;
     std::array<ISheetPage*, kSheetPages> mPages{&mEmptyPage, &mEmptyPage};
+    // After the link, so its stores and fetch go before the queue does.
+    CJobListPage mJobListPage{mLink, mPorts.prompts, *this};
     IFrameView* mFrame = nullptr;
 
     // What the title and panes were last built from, so that they are

@@ -98,6 +98,9 @@ inline constexpr CatalogEntry kJobAskErrorOrReprint{kSecJobDetails, 25, kPlainTe
 inline constexpr CatalogEntry kJobStoredNoReprint{kSecJobDetails, 26, kPlainText}; // queue 6
 inline constexpr CatalogEntry kJobStopNeedsPause{kSecJobDetails, 28, kPlainText};
 inline constexpr CatalogEntry kJobErrorUnknown{kSecJobDetails, 29, kPlainText};  // Job Error fields
+// A job action whose control file did not reach the server (refused
+// connection, broken link, abandoned queue).
+inline constexpr CatalogEntry kJobCommandNotSent{kSecJobDetails, 45, kPlainText};
 // Job control command words, sent as they stand; the job number follows
 // stop, delete and move directly.
 inline constexpr CatalogEntry kJobCmdPause{kSecJobDetails, 31, kPlainText};
@@ -286,7 +289,7 @@ inline constexpr auto kAllCatalogEntries = std::to_array<CatalogEntry>({
     kJobNoName, kJobColStatus, kJobColSize, kJobColCreator, kJobAskErrorOrReprint, kJobStoredNoReprint,
     kJobStopNeedsPause, kJobErrorUnknown, kJobCmdPause, kJobCmdResume, kJobCmdStop, kJobCmdDelete,
     kJobCmdMove, kJobSimpleNameFormat, kJobSimpleOwnerFormat, kJobSimpleCountFormat, kJobChangedHeading,
-    kJobNoChanges, kJobHoldQueueName,
+    kJobNoChanges, kJobHoldQueueName, kJobCommandNotSent,
 
     kReprintTooLong, kReprintNotSent,
 

@@ -4,6 +4,7 @@
 #include "app/ViewerApp.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/ProgressWindow.h"
+#include "views/ui/MainSheet.h"
 
 namespace kestrel {
 
@@ -38,12 +39,16 @@ IFrameView* CQtShell::CreateFrame()
     if (!mApp)
         return nullptr;
     mFrame = std::make_unique<CMainFrame>(*mApp);
+    // The job list page's widget and its logic meet here, once both exist.
+    mFrame->View()->Sheet()->JobListPage().Bind(&mApp->JobListPage());
     mFrame->show();
     return mFrame.get();
 }
 
 void CQtShell::DestroyFrame()
 {
+    if (mFrame)
+        mFrame->View()->Sheet()->JobListPage().Bind(nullptr);
     mFrame.reset();
 }
 

@@ -3,7 +3,9 @@
 
 #include "base/DialogIds.h"
 #include "base/ui/DialogUnits.h"
+#include "views/JobListPage.h"
 #include "views/SheetPage.h"
+#include "views/ui/VListCtrl.h"
 #include "views/ui/ViewTemplates.h"
 
 #include <QApplication>
@@ -34,9 +36,47 @@ CMyPropertyPage1::CMyPropertyPage1(QWidget* parent) : CTemplateForm(TemplateOf(k
 {
 }
 
-CMyPropertyPage2::CMyPropertyPage2(QWidget* parent, const CustomControlFactory& custom)
-    : CTemplateForm(TemplateOf(kIdJobListPageDialog), parent, custom)
+namespace {
+
+// Control 1006 is the report list; any other custom control is the caller's.
+CustomControlFactory JobListControls(const CustomControlFactory& custom)
 {
+    return [custom](const ControlSpec& spec, QWidget* parent) -> QWidget* {
+        if (spec.id == kIdJobList)
+            return new CVListCtrl(parent);
+        return custom ? custom(spec, parent) : nullptr;
+    };
+}
+
+} // namespace
+
+CMyPropertyPage2::CMyPropertyPage2(QWidget* parent, const CustomControlFactory& custom)
+    : CTemplateForm(TemplateOf(kIdJobListPageDialog), parent, JobListControls(custom)),
+      mList(Controls().ControlAs<CVListCtrl>(kIdJobList))
+{
+}
+
+CMyPropertyPage2::~CMyPropertyPage2()
+{
+    Bind(nullptr);
+}
+
+void CMyPropertyPage2::Bind(CJobListPage* page)
+{
+    if (mPage) {
+        mList->SetNotify({});
+        Controls().SetLogic(nullptr);
+        mPage->Bind(nullptr, nullptr);
+    }
+    mPage = page;
+    if (!mPage)
+        return;
+    Controls().SetLogic(mPage);
+    mList->SetNotify([this](ControlEvent event) {
+        if (mPage)
+            mPage->OnCommand(Controls(), kIdJobList, event);
+    });
+    mPage->Bind(&Controls(), mList);
 }
 
 CMyPropertySheet::CMyPropertySheet(PageLookup pages, QWidget* parent)

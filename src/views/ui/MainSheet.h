@@ -16,6 +16,8 @@
 
 namespace kestrel {
 
+class CJobListPage;
+class CVListCtrl;
 class ISheetPage;
 
 // The document of the form view: no file behind it, nothing to store.
@@ -32,11 +34,23 @@ public:
     explicit CMyPropertyPage1(QWidget* parent = nullptr);
 };
 
+// The job list page: template 104 with the report list CVListCtrl as its
+// control 1006. Its logic (CJobListPage) is bound once the frame exists.
 class CMyPropertyPage2 : public CTemplateForm
 {
     Q_OBJECT
 public:
     explicit CMyPropertyPage2(QWidget* parent = nullptr, const CustomControlFactory& custom = {});
+    ~CMyPropertyPage2() override;
+
+    [[nodiscard]] CVListCtrl& JobList() { return *mList; }
+    // Hands the controls and the list to the page's logic and what the user
+    // does to it; null unbinds (also done when the widget goes).
+    void Bind(CJobListPage* page);
+
+private:
+    CVListCtrl* mList = nullptr;
+    CJobListPage* mPage = nullptr;
 };
 
 class CMyPropertySheet : public QWidget

@@ -60,10 +60,10 @@ constexpr std::array kStatusPage = {
     ControlSpec{kIdStatusModelText, ControlKind::Static, 231, 124, 158, 62, "", kCentre | kWordWrap},
 };
 
-// The job list page. The list is the report list of the job list page
-// (a custom control when the page provides one).
+// The job list page. The list is the owner-drawn report list, which the
+// page widget builds (a custom control).
 constexpr std::array kJobListPage = {
-    ControlSpec{kIdJobList, ControlKind::ListControl, 6, 7, 387, 184},
+    ControlSpec{kIdJobList, ControlKind::Custom, 6, 7, 387, 184},
     ControlSpec{kIdJobPause, ControlKind::Button, 6, 194, 45, 17, "Pause"},
     ControlSpec{kIdJobResume, ControlKind::Button, 54, 194, 45, 17, "Resume"},
     ControlSpec{kIdJobReprint, ControlKind::Button, 202, 194, 45, 17, "Reprint Job", kDefault},

@@ -62,6 +62,8 @@ inline constexpr CatalogEntry kErrOldPasswordWrong{kSecErrorMessages, 8, kPlainT
 inline constexpr CatalogEntry kErrVerifyMismatch{kSecErrorMessages, 9, kPlainText};
 inline constexpr CatalogEntry kErrPasswordUnchanged{kSecErrorMessages, 10, kPlainText};
 inline constexpr CatalogEntry kErrPasswordChanged{kSecErrorMessages, 11, kPlainText};
+// A new password the configuration file cannot hold as it stands.
+inline constexpr CatalogEntry kErrPasswordNotStorable{kSecErrorMessages, 12, kPlainText};
 
 // ---- [CopierStatus]: the state texts, chosen by the state code c =
 // (stateWord AND 0x7F00) / 256 unless the whole word is a special one.
@@ -186,6 +188,10 @@ inline constexpr CatalogEntry kAdminDiagnosticsRun{kSecAdministration, 19, kPlai
 // Save-dialog filter descriptions by accounting file type 0-2 (text,
 // database, spreadsheet); the caller adds the pattern "*.txt".
 inline constexpr CatalogRange kAdminSaveFilters{kSecAdministration, 31, 33, kPlainText};
+// A configuration send (rights, passwords) or a command text that did not
+// reach the server.
+inline constexpr CatalogEntry kAdminConfigNotSent{kSecAdministration, 40, kPlainText};
+inline constexpr CatalogEntry kAdminCommandNotSent{kSecAdministration, 41, kPlainText};
 
 // ---- [Tintwise]: the calibration wizard
 // Target PostScript; the one "%s" takes the page-device lines.
@@ -283,6 +289,7 @@ inline constexpr auto kAllCatalogEntries = std::to_array<CatalogEntry>({
 
     kErrTimeUnreadable, kErrDateUnreadable, kErrSendTimedOut, kErrStatusUnreadable, kErrUnknownHost,
     kErrOldPasswordWrong, kErrVerifyMismatch, kErrPasswordUnchanged, kErrPasswordChanged,
+    kErrPasswordNotStorable,
 
     kCsIdle, kCsPaperMissingFormat, kCsNoUserId, kCsCheckMachineFormat, kCsUnknownStateFormat,
 
@@ -305,7 +312,7 @@ inline constexpr auto kAllCatalogEntries = std::to_array<CatalogEntry>({
 
     kAdminSetTimePrefix, kAdminSetTimeSuffix, kAdminDeleteNeedsPause, kAdminDeleteJobsForms,
     kAdminDeleteLogs, kAdminAccountingEmpty, kAdminPrintAccounting, kAdminTestPage, kAdminDiagnostics,
-    kAdminDiagnosticsRun,
+    kAdminDiagnosticsRun, kAdminConfigNotSent, kAdminCommandNotSent,
 
     kTintPrinterTargetFormat, kTintScannerTargetFormat, kTintCalibratePrinter, kTintCalibrateScanner,
     kTintPaperLabel, kTintCancelCaption, kTintFinishCaption, kTintPrintCaption, kTintBackCaption,

@@ -14,6 +14,8 @@ inline constexpr int kIdMainSheetCaption = 102; // string resource: "Kestrel Vie
 inline constexpr int kIdStatusPageDialog = 103;
 inline constexpr int kIdJobListPageDialog = 104;
 inline constexpr int kIdDownloadDialog = 106;
+inline constexpr int kIdErrorLogDialog = 107;
+inline constexpr int kIdAccountingSetupDialog = 116;
 inline constexpr int kIdMainMenu = 128;
 inline constexpr int kIdWaitRetrievingDialog = 162; // "Please wait while the data is being retrieved!"
 inline constexpr int kIdWaitSendingDialog = 163;    // "Please wait while the data is being sent!"
@@ -44,6 +46,28 @@ inline constexpr int kIdFirstServer = 10000;
 inline constexpr int kIdLastServer = 10064;
 // The prompt shown for the printer list in the status bar.
 inline constexpr int kIdBrowsePrinters = 12774;
+
+// The commands of the "&Administration" popup.
+inline constexpr int kIdCmdUserRights = 12771;
+inline constexpr int kIdCmdLogOn = 12772;
+inline constexpr int kIdCmdLogOff = 12773;
+inline constexpr int kIdCmdDeleteJobs = 12779;
+inline constexpr int kIdCmdDeleteFonts = 12780; // a command without a menu item
+inline constexpr int kIdCmdDeleteLogs = 12781;
+inline constexpr int kIdCmdTestPage = 12782;
+inline constexpr int kIdCmdDiagnostics = 12783;
+inline constexpr int kIdCmdPrintAccounting = 12784;
+inline constexpr int kIdCmdSaveAccounting = 12785;
+inline constexpr int kIdCmdTimeDate = 12786;
+inline constexpr int kIdCmdAccountingSetup = 12787;
+inline constexpr int kIdCmdSaveErrors = 12788;
+inline constexpr int kIdCmdPasswords = 12789;
+inline constexpr int kIdCmdFiles = 12790;
+inline constexpr int kIdCmdBeepOnError = 12791;
+inline constexpr int kIdCmdCalibratePrinter = 12797;
+inline constexpr int kIdCmdCalibrateScanner = 12805;
+inline constexpr int kIdCmdScannerTarget = 12806;
+inline constexpr int kIdCmdPrinterTarget = 12807;
 
 // ---- Start-up progress window (179)
 inline constexpr int kIdProgressLine = 1224;
@@ -100,6 +124,31 @@ inline constexpr int kIdJobReprint = 1077;
 inline constexpr int kIdJobMove = 1075;
 inline constexpr int kIdJobStop = 1078;
 inline constexpr int kIdJobDelete = 1076;
+
+// ---- Logon (195), User Rights (197), Change Password (200): the level list
+inline constexpr int kIdUserIdList = 1143;
+// Logon: the password; Change Password: the old, new and verification texts.
+inline constexpr int kIdLogonPassword = 1013;
+inline constexpr int kIdOldPassword = 1013;
+inline constexpr int kIdNewPassword = 1014;
+inline constexpr int kIdVerifyPassword = 1015;
+// User Rights: one line per right.
+inline constexpr int kIdRightsList = 1232;
+
+// ---- Set Time and Date (202)
+inline constexpr int kIdSetTimeDate = 1015;
+inline constexpr int kIdSetTimeTime = 1016;
+
+// ---- View and Save Error Log (107)
+inline constexpr int kIdErrorLogList = 1085;
+inline constexpr int kIdErrorLogSave = 1084;
+
+// ---- Accounting Setup (116): the column check boxes are those of
+// admin/AccountingSettings.h; the radio buttons of the three groups in the
+// order of their setting values.
+inline constexpr int kIdAcctRecordFirst = 1098; // CR LF, CR only, LF only
+inline constexpr int kIdAcctFieldFirst = 1101;  // tab, comma, period
+inline constexpr int kIdAcctTypeFirst = 1104;   // text, database, spreadsheet
 
 // ---- Main sheet: the tab control the sheet takes over
 inline constexpr int kIdSheetTabControl = 12320;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrel {
 
@@ -31,6 +32,22 @@ enum class ControlEvent
     SelectionChanged, // the current item of a list or combo box changed
     TextChanged,      // the text of an edit field (or an editable combo) changed
     FocusLost         // the keyboard focus left the control
+};
+
+// A column of a report-style list control: its title, its width and the
+// alignment of its cells.
+enum class ColumnAlign
+{
+    Left,
+    Centre,
+    Right
+};
+struct ListColumn
+{
+    std::string title;
+    int width = 0; // pixels, or dialog units when inDialogUnits
+    ColumnAlign align = ColumnAlign::Left;
+    bool inDialogUnits = false;
 };
 
 class IDialogView
@@ -68,6 +85,10 @@ public:
     // Suspends (false) and resumes (true) repainting of a control while many
     // items change.
     virtual void SetRedraw(int id, bool redraw) = 0;
+    // Gives a list control its columns (replacing what it had). An item's
+    // text then holds its cells, one per column, separated by tabs (a tab
+    // stop in a list box becomes a column boundary the same way).
+    virtual void SetColumns(int id, const std::vector<ListColumn>& columns) {}
 
     // Progress bars: the range and the position.
     virtual void SetRange(int id, int lower, int upper) = 0;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <string.h> // explicit_bzero
 
 namespace kestrel {
 
@@ -29,6 +30,7 @@ CFetchTransfer::CFetchTransfer(CLinkContext& link, std::uint32_t bufferSize) : m
     mLink.RegisterFetch(this);
     mBuffer.reset(new (std::nothrow) unsigned char[bufferSize == 0 ? 1 : bufferSize]());
     mCapacity = mBuffer ? bufferSize : 0;
+    mBufferSize = mCapacity;
 }
 
 CFetchTransfer::~CFetchTransfer()
@@ -39,6 +41,10 @@ CFetchTransfer::~CFetchTransfer()
         mLink.Queue().Session_Delete_All();
         mLink.ClearBusy();
     }
+    // A fetched configuration file holds the passwords: nothing of it stays
+    // behind in freed memory.
+    if (mBuffer)
+        explicit_bzero(mBuffer.get(), mBufferSize);
 }
 
 void CFetchTransfer::Fetch(std::uint32_t timeLimitMs, std::string_view path)
@@ -117,6 +123,9 @@ CSendTransfer::~CSendTransfer()
         mLink.ClearBusy();
     }
     EndUiEffects();
+    // A configuration file sent holds the passwords.
+    if (!mBuffer.empty())
+        explicit_bzero(mBuffer.data(), mBuffer.size());
 }
 
 void CSendTransfer::EndUiEffects()

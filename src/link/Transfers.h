@@ -54,6 +54,7 @@ private:
     std::uint32_t mTimeLimit = 0; // milliseconds, 0: none
     std::uint32_t mStartTime = 0; // millisecond tick count
     std::uint32_t mCapacity = 0;
+    std::uint32_t mBufferSize = 0; // as allocated (the capacity counts down)
     std::uint16_t mSpareWord = 0;
     std::uint8_t mSpareByte = 255;
     SessionRequest mRequest;

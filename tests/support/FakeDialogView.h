@@ -33,6 +33,7 @@ public:
         int current = -1;
         int lower = 0, upper = 100, position = 0;
         int redrawOffs = 0; // SetRedraw(false) calls not yet undone
+        std::vector<ListColumn> columns;
     };
 
     // The logic that the user's actions go to (may be null).
@@ -75,6 +76,10 @@ public:
     [[nodiscard]] int CurrentIndex(int id) const override;
     void SetCurrentIndex(int id, int index) override;
     void SetRedraw(int id, bool redraw) override;
+    void SetColumns(int id, const std::vector<ListColumn>& columns) override
+    {
+        mControls[id].columns = columns;
+    }
     void SetRange(int id, int lower, int upper) override;
     void SetPosition(int id, int position) override { mControls[id].position = position; }
     [[nodiscard]] int Position(int id) const override;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -36,6 +37,40 @@ std::string S(const QString& text)
 }
 
 constexpr int kDataRole = Qt::UserRole;
+
+// The cells of a list control item: one per column, separated by tabs.
+QStringList Cells(const QString& text, int columns)
+{
+    if (columns <= 1)
+        return {text};
+    QStringList cells = text.split(QLatin1Char('\t'));
+    while (cells.size() > columns) {
+        // The last column takes the rest, tabs and all.
+        cells[columns - 1] += QLatin1Char('\t') + cells.takeAt(columns);
+    }
+    return cells;
+}
+
+QString Joined(const QTreeWidgetItem& item, int columns)
+{
+    QStringList cells;
+    for (int c = 0; c < std::max(columns, 1); ++c)
+        cells << item.text(c);
+    return cells.join(QLatin1Char('\t'));
+}
+
+Qt::Alignment ToQt(ColumnAlign align)
+{
+    switch (align) {
+    case ColumnAlign::Centre:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ColumnAlign::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnAlign::Left:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
 
 // Where a sorted control puts a new item: after every item that sorts
 // before or equal to it, comparing without regard to case, as the system's
@@ -69,10 +104,23 @@ CControlSet::CControlSet(QWidget& parent, const DialogTemplate& tmpl, const Cust
                          bool sizeParent)
     : mParent(parent)
 {
+    // Radio buttons that follow each other in the table are one group: one
+    // of them is checked at a time, whatever else shares their parent.
+    QButtonGroup* radios = nullptr;
     for (const ControlSpec& spec : tmpl.controls) {
         QWidget* w = Build(spec, &parent, custom);
+        if (spec.kind != ControlKind::RadioButton)
+            radios = nullptr;
         if (!w)
             continue;
+        if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            if (!radios) {
+                radios = new QButtonGroup(&parent);
+                radios->setExclusive(true);
+            }
+            radio->setAutoExclusive(false);
+            radios->addButton(radio);
+        }
         PlaceDu(w, spec.x, spec.y, spec.w, spec.h);
         if (spec.id > 0) {
             w->setObjectName(QString::number(spec.id));
@@ -368,8 +416,11 @@ int CControlSet::AddItem(int id, std::string_view text, std::int64_t data)
         const int at = sorted ? SortedPosition(tree->topLevelItemCount(), t,
                                                [tree](int i) { return tree->topLevelItem(i)->text(0); })
                               : tree->topLevelItemCount();
-        auto* item = new QTreeWidgetItem(QStringList{t});
+        auto* item = new QTreeWidgetItem(Cells(t, tree->columnCount()));
         item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(data));
+        if (const auto align = mColumnAlign.find(id); align != mColumnAlign.end())
+            for (int c = 0; c < static_cast<int>(align->second.size()); ++c)
+                item->setTextAlignment(c, align->second[static_cast<std::size_t>(c)]);
         tree->insertTopLevelItem(at, item);
         return at;
     }
@@ -387,8 +438,11 @@ void CControlSet::SetItemText(int id, int index, std::string_view text)
         if (QListWidgetItem* item = list->item(index))
             item->setText(Q(text));
     } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
-        if (QTreeWidgetItem* item = tree->topLevelItem(index))
-            item->setText(0, Q(text));
+        if (QTreeWidgetItem* item = tree->topLevelItem(index)) {
+            const QStringList cells = Cells(Q(text), tree->columnCount());
+            for (int c = 0; c < std::max(tree->columnCount(), 1); ++c)
+                item->setText(c, c < cells.size() ? cells[c] : QString());
+        }
     }
 }
 
@@ -412,7 +466,8 @@ std::string CControlSet::ItemText(int id, int index) const
     if (auto* list = qobject_cast<QListWidget*>(w))
         return list->item(index) ? S(list->item(index)->text()) : std::string();
     if (auto* tree = qobject_cast<QTreeWidget*>(w))
-        return tree->topLevelItem(index) ? S(tree->topLevelItem(index)->text(0)) : std::string();
+        return tree->topLevelItem(index) ? S(Joined(*tree->topLevelItem(index), tree->columnCount()))
+                                         : std::string();
     return {};
 }
 
@@ -471,6 +526,31 @@ void CControlSet::SetRedraw(int id, bool redraw)
         if (redraw)
             w->update();
     }
+}
+
+void CControlSet::SetColumns(int id, const std::vector<ListColumn>& columns)
+{
+    auto* tree = qobject_cast<QTreeWidget*>(Control(id));
+    if (!tree || columns.empty())
+        return;
+    Silence quiet(mSilent);
+    tree->clear();
+    tree->setColumnCount(static_cast<int>(columns.size()));
+    std::vector<Qt::Alignment>& aligns = mColumnAlign[id];
+    aligns.clear();
+    QStringList titles;
+    const DialogBaseUnits units = BaseUnitsOf(tree->font());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const ListColumn& column = columns[c];
+        titles << Q(column.title);
+        aligns.push_back(ToQt(column.align));
+        const int width =
+            column.inDialogUnits ? DialogUnitsToPixels(units, column.width, 0).width() : column.width;
+        tree->setColumnWidth(static_cast<int>(c), width);
+    }
+    tree->setHeaderLabels(titles);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        tree->headerItem()->setTextAlignment(static_cast<int>(c), aligns[c]);
 }
 
 void CControlSet::SetRange(int id, int lower, int upper)

@@ -26,7 +26,7 @@ enum class ControlKind
     Edit,   // one line; kPassword hides it, kReadOnly, kMultiLine
     Button, // kDefault makes it the default button
     CheckBox,
-    RadioButton,
+    RadioButton, // radio buttons that follow each other form one group
     GroupBox,    // a titled frame; no id needed
     ComboList,   // a drop-down list; kSorted keeps it sorted
     ComboEdit,   // an editable drop-down list
@@ -114,6 +114,7 @@ public:
     [[nodiscard]] int CurrentIndex(int id) const override;
     void SetCurrentIndex(int id, int index) override;
     void SetRedraw(int id, bool redraw) override;
+    void SetColumns(int id, const std::vector<ListColumn>& columns) override;
     void SetRange(int id, int lower, int upper) override;
     void SetPosition(int id, int position) override;
     [[nodiscard]] int Position(int id) const override;
@@ -127,6 +128,8 @@ private:
     QWidget& mParent;
     std::map<int, QWidget*> mControls;
     std::map<int, bool> mSorted;
+    // Cell alignments of list controls that were given columns.
+    std::map<int, std::vector<Qt::Alignment>> mColumnAlign;
     IDialogLogic* mLogic = nullptr;
     std::function<void(int)> mEnd;
     // True while the logic itself changes a control: the system's controls

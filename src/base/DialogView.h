@@ -36,7 +36,7 @@ enum class ControlEvent
 
 // A column of a report-style list control: its title, its width and the
 // alignment of its cells.
-enum class ColumnAlign
+enum class ListAlign
 {
     Left,
     Centre,
@@ -46,7 +46,7 @@ struct ListColumn
 {
     std::string title;
     int width = 0; // pixels, or dialog units when inDialogUnits
-    ColumnAlign align = ColumnAlign::Left;
+    ListAlign align = ListAlign::Left;
     bool inDialogUnits = false;
 };
 

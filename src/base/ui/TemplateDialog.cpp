@@ -59,14 +59,14 @@ QString Joined(const QTreeWidgetItem& item, int columns)
     return cells.join(QLatin1Char('\t'));
 }
 
-Qt::Alignment ToQt(ColumnAlign align)
+Qt::Alignment ToQt(ListAlign align)
 {
     switch (align) {
-    case ColumnAlign::Centre:
+    case ListAlign::Centre:
         return Qt::AlignHCenter | Qt::AlignVCenter;
-    case ColumnAlign::Right:
+    case ListAlign::Right:
         return Qt::AlignRight | Qt::AlignVCenter;
-    case ColumnAlign::Left:
+    case ListAlign::Left:
         break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;

@@ -3,9 +3,10 @@
 //
 //   kestrel-viewer [--screenshot FILE]
 //
-// --screenshot runs the console for about 1.5 seconds after start-up, saves
-// a picture of the main window as PNG to FILE and ends (status 0). When
-// start-up fails the message it showed is saved instead and the status is 1.
+// --screenshot runs the console for about 1.5 seconds after start-up (with
+// a remembered server: until 4.5 seconds after it answers), saves a picture
+// of the main window as PNG to FILE and ends (status 0). When start-up
+// fails the message it showed is saved instead and the status is 1.
 #include "admin/ui/DialogPrompts.h"
 #include "admin/ui/ErrorDialog.h"
 #include "admin/ui/JobErrorDialog.h"
@@ -15,6 +16,7 @@
 #include "base/Prompts.h"
 #include "frame/ui/DialogRunner.h"
 #include "frame/ui/MainFrame.h"
+#include "frame/ui/QtAlert.h"
 #include "frame/ui/QtShell.h"
 #include "platform/LocalePatterns.h"
 #include "platform/PrinterList.h"
@@ -37,6 +39,10 @@ namespace {
 using namespace kestrel;
 
 constexpr int kScreenshotDelayMs = 1500;
+// Once the server answers, the picture waits for two more status refreshes
+// (one every two seconds), so the status page shows the jobs of the job
+// list that the first reply brought.
+constexpr int kScreenshotSettleMs = 4500;
 constexpr int kScreenshotMessageMs = 300;
 // In screenshot mode the picture is taken once the console shows the server
 // it connected to (or after this long).
@@ -158,8 +164,9 @@ int main(int argc, char** argv)
     Prompts& prompts = screenshot ? static_cast<Prompts&>(screenshotPrompts) : dialogPrompts;
 
     CQtShell shell;
-    CViewerApp app(clock,
-                   AppPorts{settings, shell, prompts, printers, runner, ReadLocalePatterns(QLocale::system())});
+    CQtAlert alert;
+    CViewerApp app(clock, AppPorts{settings, shell, prompts, printers, runner,
+                                   ReadLocalePatterns(QLocale::system()), &alert});
     if (!app.OsVersionKnown()) {
         std::fprintf(stderr, "kestrel-viewer: the operating system version cannot be read\n");
         return 1;
@@ -196,8 +203,7 @@ int main(int argc, char** argv)
             if (running.elapsed() < kScreenshotDelayMs || (!ready && running.elapsed() < kScreenshotLimitMs))
                 return;
             poll->stop();
-            // One more moment, so the page shows the first refresh.
-            QTimer::singleShot(kScreenshotDelayMs, &qapp, [&] {
+            QTimer::singleShot(expectServer ? kScreenshotSettleMs : kScreenshotDelayMs, &qapp, [&] {
                 const QImage picture = WithCaption(*shell.Frame());
                 std::printf("kestrel-viewer: window title: %s\n", qPrintable(shell.Frame()->windowTitle()));
                 std::fflush(stdout);

@@ -169,6 +169,11 @@ bool CViewerApp::StartUp()
     mLink.StatusPoll().SetRecord(&mStatusPort);
     mLink.JobListPoll().SetRecord(&mStatusPort);
     mLink.JobListPoll().SetSink(this);
+    mStatusPage = std::make_unique<CStatusPage>(*mCatalog, static_cast<IStatusPageHost&>(*this));
+    mStatusPage->SetPauseRequests(&mJobListPage);
+    // A page put in before start-up (a test's own) keeps its place.
+    if (mPages[kPageCopierStatus] == &mEmptyPage)
+        SetPage(kPageCopierStatus, mStatusPage.get());
     shell.ShowProgressLine(Text(kAppMsgProgressObjects));
 
     mFrame = shell.CreateFrame();
@@ -217,6 +222,9 @@ int CViewerApp::ShutDown()
     mLink.StatusPoll().SetRecord(nullptr);
     mLink.JobListPoll().SetRecord(nullptr);
     mLink.JobListPoll().SetSink(nullptr);
+    if (mPages[kPageCopierStatus] == mStatusPage.get())
+        SetPage(kPageCopierStatus, nullptr);
+    mStatusPage.reset();
     mCopierStatus.reset();
     mJobTable.reset();
     mLink.SetCatalog(nullptr);

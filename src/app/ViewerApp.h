@@ -27,6 +27,7 @@
 #include "views/JobLookup.h"
 #include "views/JobTable.h"
 #include "views/SheetPage.h"
+#include "views/StatusPage.h"
 
 #include <array>
 #include <cstdint>
@@ -81,12 +82,19 @@ struct AppPorts
     // The user's locale as the platform reads it: the console date and time
     // formats are built from it at start-up.
     LocaleDateTimeInfo locale = DefaultLocale();
+    // The error beep and the desktop notification of the copier status
+    // page; none: the console stays silent (a console without a desktop).
+    IAlert* alert = nullptr;
 
     // The patterns of the C locale: the formats when nothing else is known.
     [[nodiscard]] static LocaleDateTimeInfo DefaultLocale();
 };
 
-class CViewerApp final : private IChooserHost, private IAdminHost, private IJobListSink, private IJobListHost
+class CViewerApp final : private IChooserHost,
+                         private IAdminHost,
+                         private IJobListSink,
+                         private IJobListHost,
+                         private IStatusPageHost
 {
 public:
     // Queries the OS version (OsVersionKnown() tells whether that worked;
@@ -110,7 +118,7 @@ public:
     int Idle(int count);
 
     // Link state.
-    [[nodiscard]] bool IsConnected() const { return mLink.IsConnected(); }
+    [[nodiscard]] bool IsConnected() const override { return mLink.IsConnected(); }
     [[nodiscard]] bool ServerAnswering() const { return mLink.ServerAnswering(); }
 
     // The administration busy count: raise (true when it is now above 1),
@@ -128,6 +136,9 @@ public:
     // Puts a page object in place of the empty one (the pages' own engines
     // plug in here).
     void SetPage(int index, ISheetPage* page);
+    // The copier status page (made at start-up, once the catalog is there,
+    // and put in the sheet unless a page was put there before).
+    [[nodiscard]] CStatusPage* StatusPage() { return mStatusPage.get(); }
 
     // The access level: 0 Administrator, 100 Operator, -1 ordinary user. A
     // change marks the job list for a fresh fetch.
@@ -142,7 +153,7 @@ public:
     // The copier status record (created at start-up, once the catalog is
     // there) and the job table it asks for the ripping and printing jobs.
     [[nodiscard]] CCopierStatus* CopierStatus() { return mCopierStatus.get(); }
-    [[nodiscard]] const CCopierStatus* CopierStatus() const { return mCopierStatus.get(); }
+    [[nodiscard]] const CCopierStatus* CopierStatus() const override { return mCopierStatus.get(); }
     // The job table (created at start-up), as the job list poll fills it.
     [[nodiscard]] CJobTable* JobTable() { return mJobTable.get(); }
     [[nodiscard]] const CJobTable* JobTable() const override { return mJobTable.get(); }
@@ -236,6 +247,9 @@ private:
     void ConfigurationArrived(int option, std::string_view text) override;
     [[nodiscard]] std::uint32_t CopierType() const override;
     [[nodiscard]] std::string CatalogText(int section, int entry) const override;
+    // IStatusPageHost
+    [[nodiscard]] bool BeepOnError() const override { return beepOnError != 0; }
+    [[nodiscard]] IAlert* Alert() override { return mPorts.alert; }
     // IJobListSink
     void JobListArrived(const unsigned char* data, std::uint32_t length, int activePage) override;
     // IJobListHost
@@ -303,6 +317,7 @@ private:
     std::array<ISheetPage*, kSheetPages> mPages{&mEmptyPage, &mEmptyPage};
     // After the link, so its stores and fetch go before the queue does.
     CJobListPage mJobListPage{mLink, mPorts.prompts, *this};
+    std::unique_ptr<CStatusPage> mStatusPage;
     IFrameView* mFrame = nullptr;
 
     // What the title and panes were last built from, so that they are

@@ -320,14 +320,14 @@ void CJobListPage::OnListClick()
     EnableJobButtons();
 }
 
-void CJobListPage::RequestPause()
+bool CJobListPage::RequestPause()
 {
-    (void)Mark(Request(JobAction::kPause), 0);
+    return Mark(Request(JobAction::kPause), 0);
 }
 
-void CJobListPage::RequestResume()
+bool CJobListPage::RequestResume()
 {
-    (void)Mark(Request(JobAction::kResume), 0);
+    return Mark(Request(JobAction::kResume), 0);
 }
 
 void CJobListPage::OnStopJob()

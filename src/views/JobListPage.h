@@ -82,10 +82,11 @@ class IJobActionRequests
 {
 public:
     virtual ~IJobActionRequests() = default;
-    // Marks the pause (resume) request when it is idle; a second press while
-    // one is requested or in flight does nothing.
-    virtual void RequestPause() = 0;
-    virtual void RequestResume() = 0;
+    // Marks the pause (resume) request when it is idle and returns true; a
+    // second press while one is requested or in flight does nothing and
+    // returns false (the status page then leaves the focus where it is).
+    virtual bool RequestPause() = 0;
+    virtual bool RequestResume() = 0;
     // One step of the request machine.
     virtual void StepRequests() = 0;
     // Pause and Resume are offered exactly when the console is connected
@@ -151,8 +152,8 @@ public:
     void OnCommand(IDialogView& view, int id, ControlEvent event) override;
 
     // IJobActionRequests
-    void RequestPause() override;
-    void RequestResume() override;
+    bool RequestPause() override;
+    bool RequestResume() override;
     void StepRequests() override;
     [[nodiscard]] bool PauseResumeAllowed() const override;
 

@@ -246,12 +246,31 @@ public:
     std::vector<PrinterInfo> printers;
 };
 
+// The beep and the desktop notifications, recorded.
+class RecordingAlert final : public IAlert
+{
+public:
+    void Beep() override { ++beeps; }
+    void Notify(std::string_view title, std::string_view text) override
+    {
+        notifications.push_back({std::string(title), std::string(text)});
+    }
+    struct Notification
+    {
+        std::string title;
+        std::string text;
+    };
+    int beeps = 0;
+    std::vector<Notification> notifications;
+};
+
 // One console: its settings, shell, prompts and printers, and the
 // application object over them, with recording pages in the sheet.
 struct Console
 {
     explicit Console(const Clock& clock)
-        : shell(log), prompts(log), app(clock, AppPorts{settings, shell, prompts, printers, dialogs})
+        : shell(log), prompts(log),
+          app(clock, AppPorts{settings, shell, prompts, printers, dialogs, AppPorts::DefaultLocale(), &alert})
     {
         app.SetPage(kPageCopierStatus, &status);
         app.SetPage(kPageJobList, &jobs);
@@ -262,6 +281,7 @@ struct Console
     LoggingPrompts prompts;
     ListedPrinters printers;
     ScriptedDialogs dialogs;
+    RecordingAlert alert;
     RecordingPage status;
     RecordingPage jobs;
     CViewerApp app;

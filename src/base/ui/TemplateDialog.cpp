@@ -555,6 +555,10 @@ void CControlSet::SetColumns(int id, const std::vector<ListColumn>& columns)
 
 void CControlSet::SetRange(int id, int lower, int upper)
 {
+    // An empty range is an empty bar, as on the system's control; Qt's bar
+    // would show it as a busy indicator, animated for as long as it lasts.
+    if (upper <= lower)
+        upper = lower + 1;
     if (auto* bar = qobject_cast<QProgressBar*>(Control(id));
         bar && (bar->minimum() != lower || bar->maximum() != upper))
         bar->setRange(lower, upper);

@@ -41,14 +41,18 @@ IFrameView* CQtShell::CreateFrame()
     mFrame = std::make_unique<CMainFrame>(*mApp);
     // The job list page's widget and its logic meet here, once both exist.
     mFrame->View()->Sheet()->JobListPage().Bind(&mApp->JobListPage());
+    mFrame->View()->Sheet()->StatusPage().BindPage(mApp->StatusPage());
     mFrame->show();
     return mFrame.get();
 }
 
 void CQtShell::DestroyFrame()
 {
-    if (mFrame)
+    // Unbound first: the pages outlive their widgets.
+    if (mFrame) {
         mFrame->View()->Sheet()->JobListPage().Bind(nullptr);
+        mFrame->View()->Sheet()->StatusPage().BindPage(nullptr);
+    }
     mFrame.reset();
 }
 

@@ -4,12 +4,15 @@
 #include "base/DialogIds.h"
 #include "base/ui/DialogUnits.h"
 #include "views/JobListPage.h"
+#include "views/PictureIds.h"
 #include "views/SheetPage.h"
 #include "views/ui/VListCtrl.h"
 #include "views/ui/ViewTemplates.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -32,8 +35,81 @@ constexpr int kSheetMargin = 4;
 
 } // namespace
 
+// The copier pictures' size: where the overlay goes when a picture could
+// not be loaded.
+constexpr int kCopierPictureSize = 128;
+
 CMyPropertyPage1::CMyPropertyPage1(QWidget* parent) : CTemplateForm(TemplateOf(kIdStatusPageDialog), parent)
 {
+    // A picture that cannot be loaded leaves the frame empty; the signal and
+    // the overlay are drawn all the same.
+    mPictureFrame = Controls().Control(kIdStatusPictureFrame);
+    mPictureId = mUnbound.LoadedPictureId();
+    (void)mPicture.Load(mPictureId);
+    (void)mSignals.Load(kBmpSignals, kSignalImageSize, kSignalMaskRgb);
+}
+
+CMyPropertyPage1::~CMyPropertyPage1()
+{
+    BindPage(nullptr);
+}
+
+void CMyPropertyPage1::BindPage(CStatusPage* page)
+{
+    if (mPage) {
+        mPage->SetPictureView(nullptr);
+        mPage->AttachView(nullptr);
+        Controls().SetLogic(nullptr);
+        mPage = nullptr;
+    }
+    mModel = nullptr;
+    if (page) {
+        mPage = page;
+        Controls().SetLogic(page);
+        page->AttachView(&Controls());
+        page->OnInitDialog(Controls());
+        page->SetPictureView(this);
+    }
+    PictureChanged(Model());
+}
+
+QRect CMyPropertyPage1::PictureFrame() const
+{
+    return mPictureFrame ? mPictureFrame->geometry() : QRect();
+}
+
+void CMyPropertyPage1::PictureChanged(const CStatusPageModel& model)
+{
+    mModel = &model == &mUnbound ? nullptr : &model;
+    // Only a new bitmap is loaded; one that failed to load is not tried
+    // again until the bitmap changes.
+    if (model.LoadedPictureId() != mPictureId) {
+        mPictureId = model.LoadedPictureId();
+        (void)mPicture.Load(mPictureId);
+    }
+    update(PictureFrame());
+}
+
+void CMyPropertyPage1::paintEvent(QPaintEvent* event)
+{
+    // The other controls paint themselves; only the picture frame is ours.
+    const QRect frame = PictureFrame();
+    if (frame.isEmpty() || !event->region().intersects(frame))
+        return;
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    const bool loaded = mPicture.IsLoaded();
+    const int w = loaded ? mPicture.Info().width : kCopierPictureSize;
+    const int h = loaded ? mPicture.Info().height : kCopierPictureSize;
+    const PictureLayout at = Model().Layout(frame.x(), frame.y(), frame.width(), frame.height(), w, h);
+    if (loaded) {
+        const QRect destination(at.pictureX, at.pictureY, w, h);
+        (void)mPicture.Draw(painter, &destination, nullptr, nullptr, true);
+    }
+    if (at.signalImage != kSignalNone)
+        (void)mSignals.Draw(painter, at.signalImage, at.signalX, at.signalY);
+    if (at.pauseOverlay)
+        (void)mSignals.Draw(painter, kSignalPause, at.pictureX, at.pictureY);
 }
 
 namespace {

@@ -6,7 +6,10 @@
 // widgets' controls.
 #pragma once
 
+#include "base/MessageCatalog.h"
 #include "base/ui/TemplateDialog.h"
+#include "views/StatusPage.h"
+#include "views/ui/VDib.h"
 #include "views/ui/VTabCtrl.h"
 
 #include <QStackedWidget>
@@ -27,11 +30,46 @@ public:
     bool OnNewDocument() { return true; }
 };
 
-class CMyPropertyPage1 : public CTemplateForm
+// The copier status page's widget: the controls of template 103, and the
+// copier picture with its signal image and pause overlay painted centred in
+// the rectangle of the (hidden) picture frame 1038. What it shows comes
+// from the core page it is bound to.
+class CMyPropertyPage1 : public CTemplateForm, public IStatusPictureView
 {
     Q_OBJECT
 public:
+    // Shows the emblem picture 151, no signal, until a page is bound.
     explicit CMyPropertyPage1(QWidget* parent = nullptr);
+    ~CMyPropertyPage1() override;
+
+    // Binds the core page to the controls and the picture frame (null
+    // unbinds the page bound before).
+    void BindPage(CStatusPage* page);
+
+    // IStatusPictureView: reloads the picture when its bitmap changed and
+    // invalidates the picture frame's rectangle only.
+    void PictureChanged(const CStatusPageModel& model) override;
+
+    // The picture frame's rectangle in page coordinates.
+    [[nodiscard]] QRect PictureFrame() const;
+    [[nodiscard]] const CVDib& Picture() const { return mPicture; }
+    [[nodiscard]] const CImageList& Signals() const { return mSignals; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    [[nodiscard]] const CStatusPageModel& Model() const { return mModel ? *mModel : mUnbound; }
+
+    CStatusPage* mPage = nullptr;
+    const CStatusPageModel* mModel = nullptr;
+    // What the page shows while no model is bound: picture 151, no signal.
+    CMessageCatalog mNoTexts;
+    CStatusPageModel mUnbound{mNoTexts};
+    const QWidget* mPictureFrame = nullptr; // control 1038, hidden: its rectangle is all it gives
+    CVDib mPicture;
+    int mPictureId = 0; // the bitmap last loaded (or tried)
+    CImageList mSignals;
 };
 
 // The job list page: template 104 with the report list CVListCtrl as its

@@ -44,7 +44,7 @@ constexpr std::array kStatusPage = {
     ControlSpec{kIdStatusResume, ControlKind::Button, 54, 194, 45, 17, "Resume"},
     ControlSpec{kIdStatusPrintingText, ControlKind::Static, 18, 14, 200, 42, "", kWordWrap},
     ControlSpec{kIdStatusRippingName, ControlKind::Static, 18, 77, 200, 18, "", kWordWrap},
-    ControlSpec{0, ControlKind::Static, 17, 96, 72, 8, "% Ripping Completed"},
+    ControlSpec{0, ControlKind::Static, 17, 96, 76, 8, "% Ripping Completed"},
     ControlSpec{kIdStatusRippingPage, ControlKind::Static, 88, 96, 37, 8, "", kCentre},
     ControlSpec{kIdStatusRippingText, ControlKind::Static, 128, 96, 89, 8, "", kRight},
     ControlSpec{kIdStatusRippingBar, ControlKind::Progress, 18, 107, 200, 10},

@@ -33,17 +33,44 @@ const DialogTemplate& TemplateOf(int id)
 // Margins of the sheet around its pages, in pixels.
 constexpr int kSheetMargin = 4;
 
-} // namespace
-
 // The copier pictures' size: where the overlay goes when a picture could
 // not be loaded.
 constexpr int kCopierPictureSize = 128;
 
+// The layer over the picture frame: transparent to the mouse, it paints
+// what the page says, in the page's coordinates.
+class CPictureLayer final : public QWidget
+{
+public:
+    CPictureLayer(const CMyPropertyPage1& page, QWidget* parent) : QWidget(parent), mPage(page)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        painter.translate(-pos());
+        mPage.PaintPicture(painter);
+    }
+
+private:
+    const CMyPropertyPage1& mPage;
+};
+
+} // namespace
+
 CMyPropertyPage1::CMyPropertyPage1(QWidget* parent) : CTemplateForm(TemplateOf(kIdStatusPageDialog), parent)
 {
+    mPictureFrame = Controls().Control(kIdStatusPictureFrame);
+    mPictureLayer = new CPictureLayer(*this, this);
+    mPictureLayer->setGeometry(PictureFrame());
+    mPictureLayer->raise();
     // A picture that cannot be loaded leaves the frame empty; the signal and
     // the overlay are drawn all the same.
-    mPictureFrame = Controls().Control(kIdStatusPictureFrame);
     mPictureId = mUnbound.LoadedPictureId();
     (void)mPicture.Load(mPictureId);
     (void)mSignals.Load(kBmpSignals, kSignalImageSize, kSignalMaskRgb);
@@ -87,17 +114,14 @@ void CMyPropertyPage1::PictureChanged(const CStatusPageModel& model)
         mPictureId = model.LoadedPictureId();
         (void)mPicture.Load(mPictureId);
     }
-    update(PictureFrame());
+    mPictureLayer->update();
 }
 
-void CMyPropertyPage1::paintEvent(QPaintEvent* event)
+void CMyPropertyPage1::PaintPicture(QPainter& painter) const
 {
-    // The other controls paint themselves; only the picture frame is ours.
     const QRect frame = PictureFrame();
-    if (frame.isEmpty() || !event->region().intersects(frame))
+    if (frame.isEmpty())
         return;
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
     const bool loaded = mPicture.IsLoaded();
     const int w = loaded ? mPicture.Info().width : kCopierPictureSize;
     const int h = loaded ? mPicture.Info().height : kCopierPictureSize;

@@ -17,6 +17,8 @@
 #include <array>
 #include <functional>
 
+class QPainter;
+
 namespace kestrel {
 
 class CJobListPage;
@@ -32,8 +34,10 @@ public:
 
 // The copier status page's widget: the controls of template 103, and the
 // copier picture with its signal image and pause overlay painted centred in
-// the rectangle of the (hidden) picture frame 1038. What it shows comes
-// from the core page it is bound to.
+// the rectangle of the (hidden) picture frame 1038. The painting is done on
+// a layer over that rectangle, above the group box around it, whose style
+// may tint what lies beneath; the picture shows in its own colours. What it
+// shows comes from the core page it is bound to.
 class CMyPropertyPage1 : public CTemplateForm, public IStatusPictureView
 {
     Q_OBJECT
@@ -52,11 +56,10 @@ public:
 
     // The picture frame's rectangle in page coordinates.
     [[nodiscard]] QRect PictureFrame() const;
+    // Paints the picture, signal and overlay, in page coordinates.
+    void PaintPicture(QPainter& painter) const;
     [[nodiscard]] const CVDib& Picture() const { return mPicture; }
     [[nodiscard]] const CImageList& Signals() const { return mSignals; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     [[nodiscard]] const CStatusPageModel& Model() const { return mModel ? *mModel : mUnbound; }
@@ -67,6 +70,7 @@ private:
     CMessageCatalog mNoTexts;
     CStatusPageModel mUnbound{mNoTexts};
     const QWidget* mPictureFrame = nullptr; // control 1038, hidden: its rectangle is all it gives
+    QWidget* mPictureLayer = nullptr;       // over that rectangle, painted by PaintPicture
     CVDib mPicture;
     int mPictureId = 0; // the bitmap last loaded (or tried)
     CImageList mSignals;

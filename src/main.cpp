@@ -23,6 +23,9 @@
 #include "platform/Settings.h"
 #include "platform/StoreSettings.h"
 
+#include <cstdio>
+#include <optional>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -31,8 +34,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QTimer>
-#include <cstdio>
-#include <optional>
 
 namespace {
 

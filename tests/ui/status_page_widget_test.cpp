@@ -16,6 +16,8 @@
 #include "views/StatusPage.h"
 #include "views/ui/MainSheet.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -23,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegion>
-#include <gtest/gtest.h>
 
 namespace kestrel {
 namespace {

@@ -12,10 +12,11 @@
 #include "views/ui/VDib.h"
 #include "views/ui/VTabCtrl.h"
 
-#include <QStackedWidget>
-#include <QWidget>
 #include <array>
 #include <functional>
+
+#include <QStackedWidget>
+#include <QWidget>
 
 class QPainter;
 

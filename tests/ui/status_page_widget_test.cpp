@@ -11,7 +11,7 @@
 #include "base/Ports.h"
 #include "support/StatusReplies.h"
 #include "views/CopierStatus.h"
-#include "views/PauseRequests.h"
+#include "views/JobListPage.h"
 #include "views/PictureIds.h"
 #include "views/StatusPage.h"
 #include "views/ui/MainSheet.h"
@@ -43,12 +43,13 @@ public:
     const CCopierStatus* status = nullptr;
 };
 
-class Requests final : public IPauseRequests
+class Requests final : public IJobActionRequests
 {
 public:
     bool RequestPause() override { return !std::exchange(pause, true); }
     bool RequestResume() override { return !std::exchange(resume, true); }
     void StepRequests() override {}
+    [[nodiscard]] bool PauseResumeAllowed() const override { return true; }
     bool pause = false;
     bool resume = false;
 };
@@ -120,11 +121,11 @@ protected:
         ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
         host.status = &status;
         page.SetPauseRequests(&requests);
-        widget.BindPage(&page);
+        widget.Bind(&page);
         widget.show();
         QCoreApplication::processEvents();
     }
-    void TearDown() override { widget.BindPage(nullptr); }
+    void TearDown() override { widget.Bind(nullptr); }
 
     void Show(std::uint32_t stateWord, std::uint32_t pause = 0)
     {

@@ -41,7 +41,7 @@ IFrameView* CQtShell::CreateFrame()
     mFrame = std::make_unique<CMainFrame>(*mApp);
     // The job list page's widget and its logic meet here, once both exist.
     mFrame->View()->Sheet()->JobListPage().Bind(&mApp->JobListPage());
-    mFrame->View()->Sheet()->StatusPage().BindPage(mApp->StatusPage());
+    mFrame->View()->Sheet()->StatusPage().Bind(mApp->StatusPage());
     mFrame->show();
     return mFrame.get();
 }
@@ -51,7 +51,7 @@ void CQtShell::DestroyFrame()
     // Unbound first: the pages outlive their widgets.
     if (mFrame) {
         mFrame->View()->Sheet()->JobListPage().Bind(nullptr);
-        mFrame->View()->Sheet()->StatusPage().BindPage(nullptr);
+        mFrame->View()->Sheet()->StatusPage().Bind(nullptr);
     }
     mFrame.reset();
 }

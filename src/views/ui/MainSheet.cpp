@@ -78,10 +78,10 @@ CMyPropertyPage1::CMyPropertyPage1(QWidget* parent) : CTemplateForm(TemplateOf(k
 
 CMyPropertyPage1::~CMyPropertyPage1()
 {
-    BindPage(nullptr);
+    Bind(nullptr);
 }
 
-void CMyPropertyPage1::BindPage(CStatusPage* page)
+void CMyPropertyPage1::Bind(CStatusPage* page)
 {
     if (mPage) {
         mPage->SetPictureView(nullptr);

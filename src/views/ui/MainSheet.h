@@ -49,7 +49,7 @@ public:
 
     // Binds the core page to the controls and the picture frame (null
     // unbinds the page bound before).
-    void BindPage(CStatusPage* page);
+    void Bind(CStatusPage* page);
 
     // IStatusPictureView: reloads the picture when its bitmap changed and
     // invalidates the picture frame's rectangle only.

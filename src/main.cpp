@@ -20,6 +20,7 @@
 #include "frame/ui/QtShell.h"
 #include "platform/LocalePatterns.h"
 #include "platform/PrinterList.h"
+#include "platform/SaveFile.h"
 #include "platform/Settings.h"
 #include "platform/StoreSettings.h"
 
@@ -159,6 +160,7 @@ int main(int argc, char** argv)
     CSettingsStore store;
     CStoreSettings settings(store);
     CPrinterList printers(store);
+    CSaveFile files;
     CQtDialogRunner runner;
     CDialogPrompts dialogPrompts(runner);
     ScreenshotPrompts screenshotPrompts;
@@ -167,7 +169,7 @@ int main(int argc, char** argv)
     CQtShell shell;
     CQtAlert alert;
     CViewerApp app(clock, AppPorts{settings, shell, prompts, printers, runner,
-                                   ReadLocalePatterns(QLocale::system()), &alert});
+                                   ReadLocalePatterns(QLocale::system()), &alert, &files});
     if (!app.OsVersionKnown()) {
         std::fprintf(stderr, "kestrel-viewer: the operating system version cannot be read\n");
         return 1;

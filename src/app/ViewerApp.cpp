@@ -61,6 +61,7 @@ LocaleDateTimeInfo AppPorts::DefaultLocale()
 CViewerApp::CViewerApp(const Clock& clock, const AppPorts& ports)
     : mClock(clock), mPorts(ports), mLog(clock), mLink(clock, mLog),
       mCatalog(std::make_unique<CMessageCatalog>()), mAdmin(mLink, ports.prompts, *this),
+      mCommands(mLink, mAdmin, ports.prompts, ports.dialogs, ports.settings, clock, *this),
       mChooser(mLink, ports.settings, ports.printers, ports.prompts, *this), mOsVersion(QueryOsVersion())
 {
     mLink.SetPrompts(&ports.prompts);
@@ -437,7 +438,40 @@ void CViewerApp::ConfigurationArrived(int option, std::string_view text)
     if (option == kConfigLoad) {
         (void)LoadRights(text, mRights);
         (void)LoadPasswords(text, mPasswords);
+        return;
     }
+    mCommands.ConfigurationArrived(option, text);
+}
+
+void CViewerApp::ConfigurationFetchFailed(int option)
+{
+    mCommands.ConfigurationFetchFailed(option);
+}
+
+void CViewerApp::ConfigurationSendFailed(std::uint16_t result)
+{
+    mCommands.ConfigurationSendFailed(result);
+}
+
+void CViewerApp::SaveAccounting(std::string_view downloaded)
+{
+    mCommands.SaveAccounting(downloaded);
+}
+
+std::string CViewerApp::MakeControlFileName()
+{
+    return mControlFileNames.MakeControlFileName();
+}
+
+// ---- IAdminCommandHost
+
+void CViewerApp::ClearJobList()
+{
+    if (mCopierStatus)
+        mCopierStatus->fetchedJobListGeneration = -1;
+    if (mJobTable)
+        mJobTable->Reset();
+    Page(kPageJobList).JobTableChanged();
 }
 
 std::uint32_t CViewerApp::CopierType() const

@@ -17,6 +17,7 @@
 #include "base/Clock.h"
 #include "base/DiagnosticLog.h"
 #include "base/MessageCatalog.h"
+#include "frame/AdminCommands.h"
 #include "frame/AdminEngine.h"
 #include "frame/ServerChooser.h"
 #include "link/LinkContext.h"
@@ -42,6 +43,7 @@ class CFetchTransfer;
 class CSendTransfer;
 class IAlert;
 class IDialogRunner;
+class IFileSaver;
 class IPrinterList;
 class Prompts;
 
@@ -85,6 +87,9 @@ struct AppPorts
     // The error beep and the desktop notification of the copier status
     // page; none: the console stays silent (a console without a desktop).
     IAlert* alert = nullptr;
+    // Saves the files the user chooses (accounting export, error log); none:
+    // every save is refused as a file that cannot be opened.
+    IFileSaver* files = nullptr;
 
     // The patterns of the C locale: the formats when nothing else is known.
     [[nodiscard]] static LocaleDateTimeInfo DefaultLocale();
@@ -92,6 +97,7 @@ struct AppPorts
 
 class CViewerApp final : private IChooserHost,
                          private IAdminHost,
+                         private IAdminCommandHost,
                          private IJobListSink,
                          private IJobListHost,
                          private IStatusPageHost
@@ -202,6 +208,9 @@ public:
     CServerChooser& Chooser() { return mChooser; }
     CAdminEngine& Admin() { return mAdmin; }
     const CAdminEngine& Admin() const { return mAdmin; }
+    // The commands of the "&Administration" menu.
+    CAdminCommands& AdminCommands() { return mCommands; }
+    const CAdminCommands& AdminCommands() const { return mCommands; }
     DiagnosticLog& Log() { return mLog; }
     const Clock& GetClock() const { return mClock; }
     IAppSettings& Settings() { return mPorts.settings; }
@@ -245,11 +254,29 @@ private:
     void StartConfigurationLoad() override;
     // IAdminHost
     void ConfigurationArrived(int option, std::string_view text) override;
+    void ConfigurationFetchFailed(int option) override;
+    void ConfigurationSendFailed(std::uint16_t result) override;
+    void SaveAccounting(std::string_view downloaded) override;
+    [[nodiscard]] std::string MakeControlFileName() override;
     [[nodiscard]] std::uint32_t CopierType() const override;
     [[nodiscard]] std::string CatalogText(int section, int entry) const override;
     // IStatusPageHost
     [[nodiscard]] bool BeepOnError() const override { return beepOnError != 0; }
     [[nodiscard]] IAlert* Alert() override { return mPorts.alert; }
+    // IAdminCommandHost
+    [[nodiscard]] const CMessageCatalog& CommandCatalog() const override { return *mCatalog; }
+    [[nodiscard]] std::int32_t CurrentAccessLevel() const override { return mAccessLevel; }
+    void ChangeAccessLevel(std::int32_t level) override { SetAccessLevel(level); }
+    CRightsTable& RightsTable() override { return mRights; }
+    CPasswordTable& PasswordTable() override { return mPasswords; }
+    AccountingSettings& AccountingSetup() override { return accounting; }
+    [[nodiscard]] const ConsoleDateTimeFormats& ConsoleFormats() const override { return mFormats; }
+    [[nodiscard]] std::int32_t BeepSwitch() const override { return beepOnError; }
+    void SetBeepSwitch(std::int32_t on) override { beepOnError = on; }
+    void SetCalibrationMode(std::int32_t mode) override { calibrationMode = mode; }
+    // CopierPauseBits: the job list page asks the same (IJobListHost).
+    void ClearJobList() override;
+    [[nodiscard]] IFileSaver* FileSaver() override { return mPorts.files; }
     // IJobListSink
     void JobListArrived(const unsigned char* data, std::uint32_t length, int activePage) override;
     // IJobListHost
@@ -291,6 +318,7 @@ private:
     CLinkContext mLink;
     std::unique_ptr<CMessageCatalog> mCatalog;
     CAdminEngine mAdmin;
+    CAdminCommands mCommands;
     CServerChooser mChooser;
     CControlFileNamer mControlFileNames;
     CTicketExchange mTicketExchange{mLink.Queue(), mControlFileNames};

@@ -1,6 +1,7 @@
 // The administration session engine (see AdminEngine.h).
 #include "frame/AdminEngine.h"
 
+#include "admin/Passwords.h"
 #include "base/CatalogEntries.h"
 #include "base/CheckedFormat.h"
 #include "base/DiagnosticLog.h"
@@ -36,10 +37,17 @@ CAdminEngine::CAdminEngine(CLinkContext& link, Prompts& prompts, IAdminHost& hos
 
 CAdminEngine::~CAdminEngine()
 {
-    // The slot's fetch leaves the registry (abandoning its session when it
-    // is still in flight) before the link goes.
+    // The slots' transfers leave their registries (abandoning a session
+    // still in flight) before the link goes.
     mConfigFetch.reset();
+    mConfigSend.reset();
+    mCommandSend.reset();
+    mAccountingFetch.reset();
     EndWaitEffects();
+    if (mAccountingWait)
+        mPrompts.CloseWaitWindow(mAccountingWait);
+    WipeText(mConfigSendText);
+    WipeText(mConfigText);
 }
 
 void CAdminEngine::EndWaitEffects()
@@ -95,6 +103,9 @@ void CAdminEngine::AdminStep()
             dialog->DeliverTick();
     StepConfigFetch();
     StartMediaFetchWhenDue();
+    StepConfigSend();
+    StepCommandSend();
+    StepAccountingDownload();
 }
 
 void CAdminEngine::StepConfigFetch()
@@ -121,11 +132,15 @@ void CAdminEngine::StepConfigFetch()
     // The slot is emptied before the option's work runs: that work may open
     // a modal dialog or start the next fetch.
     mConfigFetch.reset();
-    if (delivered)
+    if (delivered) {
         ActOn(option, std::move(text));
-    else
-        mLink.Log().LogLine("No valid config data");
+        mLink.LowerBusy();
+        return;
+    }
+    mLink.Log().LogLine("No valid config data");
     mLink.LowerBusy();
+    if (option != kConfigMedia)
+        mHost.ConfigurationFetchFailed(option);
 }
 
 void CAdminEngine::ActOn(int option, std::string text)
@@ -140,7 +155,10 @@ void CAdminEngine::ActOn(int option, std::string text)
         }
         return;
     }
-    mConfigText = text;
+    // The text holds the passwords: the one it replaces is wiped, not left
+    // behind in freed memory.
+    WipeText(mConfigText);
+    mConfigText = std::move(text);
     if (option == kConfigLoad)
         mConfigLoaded = true;
     mHost.ConfigurationArrived(option, mConfigText);
@@ -159,6 +177,125 @@ void CAdminEngine::StartMediaFetchWhenDue()
     mMediaText.clear();
     mConfigLoaded = false;
     StartConfigFetch(kConfigMedia, path);
+}
+
+void CAdminEngine::StartConfigSend(std::string text)
+{
+    if (mConfigSend) {
+        if (mConfigSend->Done()) {
+            if (const std::uint16_t result = EndConfigSend(); result != khbReadSessionAllOK)
+                mHost.ConfigurationSendFailed(result);
+        } else {
+            // Deleting a send in flight abandons its session and clears the
+            // busy count; the new text supersedes it.
+            mConfigSend.reset();
+            WipeText(mConfigSendText);
+        }
+    }
+    (void)mLink.RaiseBusy();
+    mConfigSend = std::make_unique<CSendTransfer>(mLink);
+    WipeText(mConfigSendText);
+    mConfigSendText = std::move(text);
+    mConfigSendPath = mConfigPath;
+}
+
+std::uint16_t CAdminEngine::EndConfigSend()
+{
+    const std::uint16_t result = mConfigSend->Result();
+    mConfigSend.reset();
+    WipeText(mConfigSendText);
+    mLink.LowerBusy();
+    return result;
+}
+
+void CAdminEngine::StepConfigSend()
+{
+    if (!mConfigSend)
+        return;
+    CSendTransfer& send = *mConfigSend;
+    // No time limit: the stream session's own limits end a send that stalls.
+    if (!send.Done() && !send.Busy() && mLink.LinkFree())
+        send.Send(true, mConfigSendText, 0, mConfigSendPath);
+    if (!send.Done())
+        return;
+    EndWaitEffects();
+    const std::uint16_t result = EndConfigSend();
+    if (result != khbReadSessionAllOK) {
+        mLink.Log().LogLine("MainFrame:: mConfigSendPtr->mSendError != khbReadSessionAllOK");
+        // Last: the host tells the user in a modal message.
+        mHost.ConfigurationSendFailed(result);
+        return;
+    }
+    // The console reloads what the server now holds.
+    StartConfigFetch(kConfigLoad, mConfigSendPath);
+}
+
+bool CAdminEngine::SendCommandText(std::string text)
+{
+    if (!mLink.IsConnected() || mCommandSend)
+        return false;
+    (void)mLink.RaiseBusy();
+    mCommandText = std::move(text);
+    mCommandSend = std::make_unique<CSendTransfer>(mLink);
+    return true;
+}
+
+void CAdminEngine::StepCommandSend()
+{
+    if (!mCommandSend)
+        return;
+    CSendTransfer& send = *mCommandSend;
+    if (!send.Done() && !send.Busy() && mLink.LinkFree())
+        send.Send(true, mCommandText, 0, mHost.MakeControlFileName());
+    if (!send.Done())
+        return;
+    const std::uint16_t result = send.Result();
+    mCommandSend.reset();
+    mLink.LowerBusy();
+    if (result != khbReadSessionAllOK) {
+        mLink.Log().LogLine("MainFrame:: mSendPSPtr->mSendError != khbReadSessionAllOK");
+        mPrompts.ShowMessage(mHost.CatalogText(kAdminCommandNotSent.section, kAdminCommandNotSent.entry));
+    }
+}
+
+bool CAdminEngine::StartAccountingDownload()
+{
+    if (!mLink.IsConnected() || mAccountingFetch)
+        return false;
+    (void)mLink.RaiseBusy();
+    mAccountingFetch = std::make_unique<CFetchTransfer>(mLink, kAccountingBufferSize);
+    mAccountingWait = mPrompts.ShowWaitWindow(kIdWaitRetrievingDialog);
+    mAccountingSaved = false;
+    mAccountingPending = true;
+    return true;
+}
+
+void CAdminEngine::StepAccountingDownload()
+{
+    if (mAccountingSaved || !mAccountingPending || !mAccountingFetch)
+        return;
+    CFetchTransfer& fetch = *mAccountingFetch;
+    if (!fetch.Done() && !fetch.Busy() && mLink.LinkFree())
+        fetch.Fetch(0, mHost.CatalogText(kMiscAccountingPath.section, kMiscAccountingPath.entry));
+    if (!fetch.Done())
+        return;
+    if (mAccountingWait) {
+        mPrompts.CloseWaitWindow(mAccountingWait);
+        mAccountingWait = nullptr;
+    }
+    // A refused or failed fetch arrives with nothing received.
+    std::string downloaded;
+    if (fetch.Result() == khbReadSessionAllOK)
+        downloaded.assign(reinterpret_cast<const char*>(fetch.Buffer()), fetch.ReceivedCount());
+    mAccountingFetch.reset();
+    mLink.LowerBusy();
+    mAccountingPending = false;
+    if (downloaded.empty()) {
+        mPrompts.ShowMessage(mHost.CatalogText(kAdminAccountingEmpty.section, kAdminAccountingEmpty.entry));
+        return;
+    }
+    mAccountingSaved = true;
+    mHost.SaveAccounting(downloaded);
 }
 
 } // namespace kestrel

@@ -1,13 +1,14 @@
 // The modal dialog runner (see DialogRunner.h).
 #include "frame/ui/DialogRunner.h"
 
+#include "admin/ui/AdminTemplates.h"
 #include "views/ui/ViewTemplates.h"
 
 namespace kestrel {
 
 const DialogTemplate* FindDialogTemplate(int id)
 {
-    for (std::span<const DialogTemplate> templates : {ViewTemplates()})
+    for (std::span<const DialogTemplate> templates : {ViewTemplates(), AdminTemplates()})
         for (const DialogTemplate& t : templates)
             if (t.id == id)
                 return &t;

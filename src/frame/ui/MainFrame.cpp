@@ -105,6 +105,7 @@ void CMainFrame::BuildMenu()
 
     mAdministration = bar->addMenu(QStringLiteral("&Administration"));
     mAdministration->setObjectName(QStringLiteral("AdministrationMenu"));
+    BuildAdministrationMenu();
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));
@@ -112,6 +113,82 @@ void CMainFrame::BuildMenu()
     about->setObjectName(QString::number(kIdAppAbout));
     about->setStatusTip(QStringLiteral("Display program information, version number and copyright"));
     connect(about, &QAction::triggered, this, &CMainFrame::ShowAbout);
+}
+
+QAction* CMainFrame::AddAdministrationCommand(QMenu* menu, int id, const QString& text)
+{
+    auto* action = new QAction(text, menu ? static_cast<QObject*>(menu) : this);
+    action->setObjectName(QString::number(id));
+    const std::string_view prompt = AdminCommandPrompt(id);
+    if (!prompt.empty())
+        action->setStatusTip(FromCatalogText(prompt));
+    if (id == kIdCmdBeepOnError)
+        action->setCheckable(true);
+    if (menu)
+        menu->addAction(action);
+    connect(action, &QAction::triggered, this, [this, id] {
+        mApp.AdminCommands().Run(id);
+        UpdateAdministrationMenu();
+    });
+    mAdminActions.emplace_back(id, action);
+    return action;
+}
+
+void CMainFrame::BuildAdministrationMenu()
+{
+    QMenu* admin = mAdministration;
+    AddAdministrationCommand(admin, kIdCmdLogOn, QStringLiteral("&Log on..."));
+    admin->addSeparator();
+    AddAdministrationCommand(admin, kIdCmdLogOff, QStringLiteral("Log &off"));
+    admin->addSeparator();
+
+    QMenu* configure = admin->addMenu(QStringLiteral("&Configure"));
+    configure->setObjectName(QStringLiteral("ConfigureMenu"));
+    AddAdministrationCommand(configure, kIdCmdPasswords, QStringLiteral("&Passwords..."));
+    AddAdministrationCommand(configure, kIdCmdUserRights, QStringLiteral("&User Rights..."));
+    AddAdministrationCommand(configure, kIdCmdTimeDate, QStringLiteral("&Time and Date..."));
+    AddAdministrationCommand(configure, kIdCmdAccountingSetup, QStringLiteral("&Accounting..."));
+    AddAdministrationCommand(configure, kIdCmdBeepOnError, QStringLiteral("&Beep on Error"));
+
+    QMenu* tintwise = admin->addMenu(QStringLiteral("Ti&ntwise"));
+    tintwise->setObjectName(QStringLiteral("TintwiseMenu"));
+    AddAdministrationCommand(tintwise, kIdCmdPrinterTarget, QStringLiteral("Print &Printer Target..."));
+    AddAdministrationCommand(tintwise, kIdCmdCalibratePrinter, QStringLiteral("&Calibrate Printer..."));
+    tintwise->addSeparator();
+    AddAdministrationCommand(tintwise, kIdCmdScannerTarget, QStringLiteral("Print &Scanner Target..."));
+    AddAdministrationCommand(tintwise, kIdCmdCalibrateScanner, QStringLiteral("Ca&librate Scanner..."));
+
+    QMenu* print = admin->addMenu(QStringLiteral("P&rint"));
+    print->setObjectName(QStringLiteral("PrintMenu"));
+    AddAdministrationCommand(print, kIdCmdTestPage, QStringLiteral("&Test Page"));
+    AddAdministrationCommand(print, kIdCmdDiagnostics, QStringLiteral("D&iagnostics"));
+    AddAdministrationCommand(print, kIdCmdPrintAccounting, QStringLiteral("&Accounting"));
+    AddAdministrationCommand(print, kIdCmdFiles, QStringLiteral("&Files..."));
+
+    QMenu* remove = admin->addMenu(QStringLiteral("&Delete"));
+    remove->setObjectName(QStringLiteral("DeleteMenu"));
+    AddAdministrationCommand(remove, kIdCmdDeleteJobs, QStringLiteral("&Jobs and Forms"));
+    AddAdministrationCommand(remove, kIdCmdDeleteLogs, QStringLiteral("&Accounting and Errors"));
+    // Deleting the fonts has a command and a prompt but no menu item.
+    AddAdministrationCommand(nullptr, kIdCmdDeleteFonts, QString());
+
+    QMenu* save = admin->addMenu(QStringLiteral("&Save"));
+    save->setObjectName(QStringLiteral("SaveMenu"));
+    AddAdministrationCommand(save, kIdCmdSaveAccounting, QStringLiteral("&Accounting..."));
+    AddAdministrationCommand(save, kIdCmdSaveErrors, QStringLiteral("&Errors..."));
+
+    for (QMenu* popup : {admin, configure, tintwise, print, remove, save})
+        connect(popup, &QMenu::aboutToShow, this, &CMainFrame::UpdateAdministrationMenu);
+}
+
+void CMainFrame::UpdateAdministrationMenu()
+{
+    const CAdminCommands& commands = mApp.AdminCommands();
+    for (const auto& [id, action] : mAdminActions) {
+        action->setEnabled(commands.IsEnabled(id));
+        if (action->isCheckable())
+            action->setChecked(commands.IsChecked(id));
+    }
 }
 
 void CMainFrame::BuildServerList()

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -73,10 +75,15 @@ public:
     [[nodiscard]] COvView* View() const { return mView; }
     [[nodiscard]] QMenu* PrintersMenu() const { return mPrinters; }
     [[nodiscard]] QMenu* AdministrationMenu() const { return mAdministration; }
+    // Sets every Administration command's enabling and check mark from core
+    // (done whenever one of its popups opens).
+    void UpdateAdministrationMenu();
     [[nodiscard]] CTickTimer& Timer() { return mTimer; }
 
 private:
     void BuildMenu();
+    void BuildAdministrationMenu();
+    QAction* AddAdministrationCommand(QMenu* menu, int id, const QString& text);
     void BuildStatusBar();
     void BuildServerList();
     void ShowAbout();
@@ -88,6 +95,9 @@ private:
     QMenu* mPrinters = nullptr;
     QMenu* mAdministration = nullptr;
     QAction* mExit = nullptr;
+    // The Administration commands by id (the delete-fonts command has no
+    // menu item, only its action).
+    std::vector<std::pair<int, QAction*>> mAdminActions;
     std::array<QLabel*, kPaneCount> mPanes{};
 };
 

@@ -1,8 +1,10 @@
 // Walking server paths below the root (see PathGuard.h).
 #include "PathGuard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -46,6 +48,18 @@ PathStatus FromErrno(int err)
     }
 }
 
+// A name no client can guess, for a file only this server writes.
+std::string HiddenName(std::string_view leaf, std::string_view kind)
+{
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    std::string name = "." + std::string(leaf.substr(0, 32)) + std::string(kind);
+    for (int i = 0; i < 12; ++i)
+        name += kChars[pick(random)];
+    return name;
+}
+
 bool WriteAll(int fd, std::string_view data)
 {
     while (!data.empty()) {
@@ -75,6 +89,8 @@ const char* PathStatusName(PathStatus status)
         return "not found";
     case PathStatus::NotAFile:
         return "not a regular file";
+    case PathStatus::TooLarge:
+        return "too large";
     case PathStatus::IoError:
         return "i/o error";
     }
@@ -199,9 +215,22 @@ PathStatus CPathGuard::Walk(std::string_view serverPath, bool followLeaf, bool c
     return PathStatus::NotAFile;
 }
 
-PathStatus CPathGuard::ReadFile(std::string_view serverPath, std::string& content) const
+PathStatus CPathGuard::OpenDirectory(std::string_view serverPath, CUniqueFd& out) const
 {
-    content.clear();
+    Parent parent;
+    PathStatus status = Walk(serverPath, false, false, parent);
+    if (status != PathStatus::Ok)
+        return status;
+    out.Reset(
+        ::openat(parent.dir.Get(), parent.leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!out)
+        return errno == ELOOP ? PathStatus::NotAFile : FromErrno(errno);
+    return PathStatus::Ok;
+}
+
+PathStatus CPathGuard::OpenFile(std::string_view serverPath, SOpenFile& out) const
+{
+    out = SOpenFile{};
     Parent parent;
     PathStatus status = Walk(serverPath, true, false, parent);
     if (status != PathStatus::Ok)
@@ -218,54 +247,424 @@ PathStatus CPathGuard::ReadFile(std::string_view serverPath, std::string& conten
         return FromErrno(errno);
     if (!S_ISREG(st.st_mode))
         return PathStatus::NotAFile;
-    content.reserve(static_cast<std::size_t>(st.st_size));
+    out.fd = std::move(fd);
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    return PathStatus::Ok;
+}
+
+namespace {
+
+// Reads up to max bytes of fd from its start.
+bool ReadUpTo(int fd, std::string& content, std::uint64_t max)
+{
     char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.Get(), buf, sizeof buf);
+    while (content.size() < max) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, max - content.size()));
+        ssize_t n = ::pread(fd, buf, want, static_cast<off_t>(content.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            content.clear();
-            return PathStatus::IoError;
+            return false;
         }
         if (n == 0)
             break;
         content.append(buf, static_cast<std::size_t>(n));
     }
+    return true;
+}
+
+} // namespace
+
+PathStatus CPathGuard::ReadFile(std::string_view serverPath, std::string& content,
+                                std::uint64_t maxBytes) const
+{
+    content.clear();
+    SOpenFile file;
+    PathStatus status = OpenFile(serverPath, file);
+    if (status != PathStatus::Ok)
+        return status;
+    if (file.size > maxBytes)
+        return PathStatus::TooLarge;
+    content.reserve(static_cast<std::size_t>(file.size));
+    // A file that grows while it is read is taken as far as its size allows.
+    if (!ReadUpTo(file.fd.Get(), content, maxBytes == kNoLimit ? kNoLimit : maxBytes)) {
+        content.clear();
+        return PathStatus::IoError;
+    }
     return PathStatus::Ok;
 }
 
-PathStatus CPathGuard::WriteFile(std::string_view serverPath, std::string_view content) const
+PathStatus CPathGuard::ReadHead(std::string_view serverPath, std::string& content, std::size_t bytes) const
 {
+    content.clear();
+    SOpenFile file;
+    PathStatus status = OpenFile(serverPath, file);
+    if (status != PathStatus::Ok)
+        return status;
+    if (!ReadUpTo(file.fd.Get(), content, bytes)) {
+        content.clear();
+        return PathStatus::IoError;
+    }
+    return PathStatus::Ok;
+}
+
+PathStatus CPathGuard::FileSize(std::string_view serverPath, std::uint64_t& size) const
+{
+    size = 0;
+    SOpenFile file;
+    PathStatus status = OpenFile(serverPath, file);
+    size = file.size;
+    return status;
+}
+
+// --- writing -----------------------------------------------------------------
+
+CPendingFile::~CPendingFile()
+{
+    Drop();
+}
+
+CPendingFile& CPendingFile::operator=(CPendingFile&& other) noexcept
+{
+    if (this != &other) {
+        Drop();
+        mDir = std::move(other.mDir);
+        mFd = std::move(other.mFd);
+        mLeaf = std::move(other.mLeaf);
+        mTempName = std::move(other.mTempName);
+        mSize = other.mSize;
+        other.mTempName.clear();
+        other.mSize = 0;
+    }
+    return *this;
+}
+
+void CPendingFile::Drop()
+{
+    mFd.Reset();
+    if (!mTempName.empty() && mDir)
+        ::unlinkat(mDir.Get(), mTempName.c_str(), 0);
+    mTempName.clear();
+    mDir.Reset();
+    mSize = 0;
+}
+
+bool CPendingFile::Write(std::string_view data)
+{
+    if (!mFd || !WriteAll(mFd.Get(), data))
+        return false;
+    mSize += data.size();
+    return true;
+}
+
+bool CPendingFile::ReadBack(std::string& out, std::size_t max) const
+{
+    out.clear();
+    return mFd && ReadUpTo(mFd.Get(), out, max);
+}
+
+PathStatus CPathGuard::BeginWrite(std::string_view serverPath, CPendingFile& out, unsigned mode) const
+{
+    out = CPendingFile{};
     Parent parent;
     PathStatus status = Walk(serverPath, false, true, parent);
     if (status != PathStatus::Ok)
         return status;
     const int dir = parent.dir.Get();
-
-    thread_local std::mt19937 random{std::random_device{}()};
+    // Unnamed while it is written: nothing to guess, nothing left by a
+    // write that never completes.
+    CUniqueFd fd(::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode & 07777));
     std::string temp;
-    CUniqueFd fd;
-    for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
-        temp = "." + parent.leaf.substr(0, 32) + ".tq80-" + std::to_string(random() % 1000000000u);
-        fd.Reset(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!fd && errno != EEXIST)
+    if (!fd) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
             return FromErrno(errno);
+        // A file system without unnamed files: a random name, created anew
+        // (never opened through a link or over something in the way).
+        for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
+            temp = HiddenName(parent.leaf, ".tq80-");
+            fd.Reset(::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              mode & 07777));
+            if (!fd && errno != EEXIST)
+                return FromErrno(errno);
+        }
+        if (!fd)
+            return PathStatus::IoError;
     }
-    if (!fd)
+    // The mode as asked, whatever the umask took away.
+    (void)::fchmod(fd.Get(), mode & 07777);
+    out.mDir = std::move(parent.dir);
+    out.mFd = std::move(fd);
+    out.mLeaf = std::move(parent.leaf);
+    out.mTempName = std::move(temp);
+    return PathStatus::Ok;
+}
+
+PathStatus CPathGuard::Commit(CPendingFile& file) const
+{
+    if (!file.mFd || !file.mDir)
         return PathStatus::IoError;
-    if (!WriteAll(fd.Get(), content)) {
-        int err = errno;
-        ::unlinkat(dir, temp.c_str(), 0);
+    const int dir = file.mDir.Get();
+    return CommitInto(file, dir, file.mLeaf);
+}
+
+PathStatus CPathGuard::CommitAs(CPendingFile& file, std::string_view serverPath) const
+{
+    if (!file.mFd || !file.mDir)
+        return PathStatus::IoError;
+    Parent parent;
+    PathStatus status = Walk(serverPath, false, true, parent);
+    if (status != PathStatus::Ok)
+        return status;
+    return CommitInto(file, parent.dir.Get(), parent.leaf);
+}
+
+PathStatus CPathGuard::CommitInto(CPendingFile& file, int targetDir, const std::string& leaf) const
+{
+    const int dir = file.mDir.Get();
+    if (file.mTempName.empty()) {
+        // Give the unnamed file a hidden name for the rename (linkat cannot
+        // replace a file); a name in the way is skipped.
+        const std::string self = "/proc/self/fd/" + std::to_string(file.mFd.Get());
+        for (int attempt = 0; attempt < 16 && file.mTempName.empty(); ++attempt) {
+            std::string name = HiddenName(leaf, ".tq80-");
+            if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                ::linkat(file.mFd.Get(), "", dir, name.c_str(), AT_EMPTY_PATH) == 0)
+                file.mTempName = std::move(name);
+            else if (errno != EEXIST)
+                break;
+        }
+        if (file.mTempName.empty()) {
+            file.Drop();
+            return PathStatus::IoError;
+        }
+    }
+    file.mFd.Reset();
+    if (::renameat(dir, file.mTempName.c_str(), targetDir, leaf.c_str()) != 0) {
+        const int err = errno;
+        file.Drop();
+        return err == EISDIR || err == ENOTEMPTY || err == EEXIST ? PathStatus::NotAFile : FromErrno(err);
+    }
+    file.mTempName.clear();
+    file.Drop();
+    return PathStatus::Ok;
+}
+
+PathStatus CPathGuard::WriteFile(std::string_view serverPath, std::string_view content, unsigned mode) const
+{
+    CPendingFile file;
+    PathStatus status = BeginWrite(serverPath, file, mode);
+    if (status != PathStatus::Ok)
+        return status;
+    if (!file.Write(content)) {
+        const int err = errno;
         return FromErrno(err);
     }
-    fd.Reset();
-    if (::renameat(dir, temp.c_str(), dir, parent.leaf.c_str()) != 0) {
-        int err = errno;
-        ::unlinkat(dir, temp.c_str(), 0);
+    return Commit(file);
+}
+
+PathStatus CPathGuard::AppendFile(std::string_view serverPath, std::string_view text, unsigned mode) const
+{
+    Parent parent;
+    PathStatus status = Walk(serverPath, false, true, parent);
+    if (status != PathStatus::Ok)
+        return status;
+    CUniqueFd fd(::openat(parent.dir.Get(), parent.leaf.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                          mode & 07777));
+    if (!fd)
+        return errno == ELOOP ? PathStatus::NotAFile : FromErrno(errno);
+    struct stat st
+    {
+    };
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return PathStatus::NotAFile;
+    return WriteAll(fd.Get(), text) ? PathStatus::Ok : FromErrno(errno);
+}
+
+// --- the tree ----------------------------------------------------------------
+
+PathStatus CPathGuard::RemoveFile(std::string_view serverPath) const
+{
+    Parent parent;
+    PathStatus status = Walk(serverPath, false, false, parent);
+    if (status != PathStatus::Ok)
+        return status;
+    if (::unlinkat(parent.dir.Get(), parent.leaf.c_str(), 0) != 0)
+        return errno == EISDIR || errno == EPERM ? PathStatus::NotAFile : FromErrno(errno);
+    return PathStatus::Ok;
+}
+
+PathStatus CPathGuard::RenameFile(std::string_view from, std::string_view to) const
+{
+    Parent a, b;
+    PathStatus status = Walk(from, false, false, a);
+    if (status == PathStatus::Ok)
+        status = Walk(to, false, true, b);
+    if (status != PathStatus::Ok)
+        return status;
+    if (::renameat(a.dir.Get(), a.leaf.c_str(), b.dir.Get(), b.leaf.c_str()) != 0)
+        return errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST ? PathStatus::NotAFile
+                                                                        : FromErrno(errno);
+    return PathStatus::Ok;
+}
+
+PathStatus CPathGuard::LinkFile(std::string_view existing, std::string_view newPath) const
+{
+    Parent a, b;
+    PathStatus status = Walk(existing, true, false, a);
+    if (status == PathStatus::Ok)
+        status = Walk(newPath, false, true, b);
+    if (status != PathStatus::Ok)
+        return status;
+    struct stat st
+    {
+    };
+    if (::fstatat(a.dir.Get(), a.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FromErrno(errno);
+    if (!S_ISREG(st.st_mode))
+        return PathStatus::NotAFile;
+    // The new name replaces whatever link or file was there, atomically.
+    const std::string temp = HiddenName(b.leaf, ".tq80-");
+    if (::linkat(a.dir.Get(), a.leaf.c_str(), b.dir.Get(), temp.c_str(), 0) != 0)
+        return FromErrno(errno);
+    if (::renameat(b.dir.Get(), temp.c_str(), b.dir.Get(), b.leaf.c_str()) != 0) {
+        const int err = errno;
+        ::unlinkat(b.dir.Get(), temp.c_str(), 0);
         return err == EISDIR || err == ENOTEMPTY || err == EEXIST ? PathStatus::NotAFile : FromErrno(err);
     }
     return PathStatus::Ok;
+}
+
+PathStatus CPathGuard::MoveAside(std::string_view serverPath) const
+{
+    Parent parent;
+    PathStatus status = Walk(serverPath, false, false, parent);
+    if (status != PathStatus::Ok)
+        return status;
+    const std::string aside = HiddenName(parent.leaf, ".in-the-way-");
+    if (::renameat(parent.dir.Get(), parent.leaf.c_str(), parent.dir.Get(), aside.c_str()) != 0)
+        return FromErrno(errno);
+    return PathStatus::Ok;
+}
+
+PathStatus CPathGuard::MakeDirectory(std::string_view serverPath) const
+{
+    Parent parent;
+    PathStatus status = Walk(serverPath, false, true, parent);
+    if (status != PathStatus::Ok)
+        return status;
+    if (::mkdirat(parent.dir.Get(), parent.leaf.c_str(), 0755) == 0)
+        return PathStatus::Ok;
+    if (errno != EEXIST)
+        return FromErrno(errno);
+    struct stat st
+    {
+    };
+    if (::fstatat(parent.dir.Get(), parent.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FromErrno(errno);
+    return S_ISDIR(st.st_mode) ? PathStatus::Ok : PathStatus::NotAFile;
+}
+
+namespace {
+
+// Calls visit for every regular file below dir, recursively; links are
+// neither followed nor reported. Depth is bounded so a deep tree cannot
+// exhaust the descriptors.
+void VisitFiles(int dir, const std::string& prefix, int depth, const CPathGuard::FileVisitor& visit)
+{
+    if (depth > 32)
+        return;
+    CUniqueFd own(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
+    if (!own)
+        return;
+    DIR* d = ::fdopendir(own.Get());
+    if (!d)
+        return;
+    (void)own.Release(); // closedir closes it
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(st.st_mode)) {
+            visit(prefix + name, static_cast<std::uint64_t>(st.st_size));
+        } else if (S_ISDIR(st.st_mode)) {
+            CUniqueFd sub(
+                ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub)
+                VisitFiles(sub.Get(), prefix + name + "/", depth + 1, visit);
+        }
+    }
+    ::closedir(d);
+}
+
+// Removes everything in dir; false when something stayed.
+bool RemoveIn(int dir, int depth, std::size_t& files)
+{
+    if (depth > 32)
+        return false;
+    CUniqueFd own(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
+    if (!own)
+        return false;
+    DIR* d = ::fdopendir(own.Get());
+    if (!d)
+        return false;
+    (void)own.Release();
+    std::vector<std::pair<std::string, bool>> entries;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        entries.emplace_back(name, S_ISDIR(st.st_mode));
+        if (S_ISREG(st.st_mode))
+            ++files;
+    }
+    bool all = true;
+    for (const auto& [name, isDir] : entries) {
+        if (isDir) {
+            CUniqueFd sub(
+                ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!sub || !RemoveIn(sub.Get(), depth + 1, files) ||
+                ::unlinkat(::dirfd(d), name.c_str(), AT_REMOVEDIR) != 0)
+                all = false;
+        } else if (::unlinkat(::dirfd(d), name.c_str(), 0) != 0) {
+            all = false;
+        }
+    }
+    ::closedir(d);
+    return all;
+}
+
+} // namespace
+
+PathStatus CPathGuard::ForEachFile(std::string_view dirPath, const FileVisitor& visit) const
+{
+    CUniqueFd dir;
+    PathStatus status = OpenDirectory(dirPath, dir);
+    if (status != PathStatus::Ok)
+        return status;
+    VisitFiles(dir.Get(), "", 0, visit);
+    return PathStatus::Ok;
+}
+
+PathStatus CPathGuard::RemoveContents(std::string_view dirPath, std::size_t& files) const
+{
+    files = 0;
+    CUniqueFd dir;
+    PathStatus status = OpenDirectory(dirPath, dir);
+    if (status != PathStatus::Ok)
+        return status;
+    return RemoveIn(dir.Get(), 0, files) ? PathStatus::Ok : PathStatus::IoError;
 }
 
 } // namespace tq80

@@ -9,10 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
-
-namespace fs = std::filesystem;
 
 namespace tq80 {
 
@@ -49,23 +46,6 @@ bool HasOperator(std::string_view code, std::string_view word)
             return true;
     }
     return false;
-}
-
-// The page-device codes a job asks for: every "/CAI1 (XX=v)" or
-// "(XX-v)" of its setpagedevice lines.
-CTicketOptions PageDeviceCodes(std::string_view data)
-{
-    CTicketOptions codes;
-    constexpr std::string_view kMark = "/CAI1 (";
-    for (std::size_t p = data.find(kMark); p != std::string_view::npos; p = data.find(kMark, p + 1)) {
-        std::size_t b = p + kMark.size();
-        std::size_t e = data.find(')', b);
-        if (e == std::string_view::npos || e - b > 64)
-            continue;
-        if (auto t = CTicketOptions::ParseTokens(data.substr(b, e - b)))
-            codes.Merge(*t);
-    }
-    return codes;
 }
 
 std::vector<std::string> SplitArgs(const std::string& line)
@@ -128,39 +108,42 @@ int QueueByName(const std::string& name)
 
 std::uint32_t CTq80Model::Spool(std::string data)
 {
+    CPrintDataScanner scan;
+    scan.Feed(data);
+    SJobData source;
+    source.bytes = std::move(data);
+    return SpoolScanned(scan, std::move(source));
+}
+
+std::uint32_t CTq80Model::SpoolScanned(const CPrintDataScanner& scan, SJobData data)
+{
     SJob job;
-    job.name = DscValue(data, "Title");
-    job.owner = DscValue(data, "For");
-    job.creator = DscValue(data, "Creator");
-    job.creationDate = DscValue(data, "CreationDate");
-    if (data.starts_with("%!"))
-        job.kind = "PostScript";
-    else if (data.starts_with("\x1b") || data.starts_with("@PJL"))
-        job.kind = "PCL";
-    else
-        job.kind = "Text";
-    job.pages = CountPages(data);
+    job.name = scan.Comment("Title");
+    job.owner = scan.Comment("For");
+    job.creator = scan.Comment("Creator");
+    job.creationDate = scan.Comment("CreationDate");
+    job.kind = scan.Kind();
+    job.pages = scan.Pages();
     // The server's own PostScript files print a known number of pages.
-    std::string code = WithoutComments(data);
-    if (code.find("(/orvellia/ps/colortst.ps)") != std::string::npos ||
-        code.find("(/orvellia/ps/prtarget.ps)") != std::string::npos ||
-        code.find("(/orvellia/ps/sctarget.ps)") != std::string::npos)
+    const unsigned files = scan.ServerFiles();
+    using S = CPrintDataScanner;
+    if (files & (S::kTestPage | S::kPrinterTarget | S::kScannerTarget)) {
         job.pages = 1;
-    else if (code.find("(/orvellia/ps/diags.ps)") != std::string::npos)
+    } else if (files & S::kDiagnostics) {
         job.pages = 2;
-    else if (code.find("(/orvellia/ps/account.ps)") != std::string::npos) {
+    } else if (files & S::kAccountReport) {
         std::string acc = ReadServed(mAccountingPath).value_or("");
         long records = std::max(0L, static_cast<long>(std::count(acc.begin(), acc.end(), '\n')) - 2);
         job.pages = static_cast<int>(1 + records / 40);
     }
     job.ticket = DefaultTicket();
-    if (!MergeWithinTicketFile(job.ticket, PageDeviceCodes(data)))
+    if (!MergeWithinTicketFile(job.ticket, scan.PageDeviceCodes()))
         Log("page-device codes left out: the ticket would not fit what the console reads of it");
     job.queue = kPrintQueue;
-    if (int q = QueueByName(DscValue(data, "Tq80-Queue")); q > 0)
+    if (int q = QueueByName(scan.Comment("Tq80-Queue")); q > 0)
         job.queue = q;
-    job.failAtRip = FieldText(DscValue(data, "Tq80-Fail"), kMaxErrorText);
-    std::uint32_t n = AddJob(std::move(job), std::move(data));
+    job.failAtRip = FieldText(scan.Comment("Tq80-Fail"), kMaxErrorText);
+    std::uint32_t n = AddJob(std::move(job), std::move(data), scan.Size());
     Flush();
     return n;
 }
@@ -350,7 +333,6 @@ void CTq80Model::Reprint(std::uint32_t number, const std::string& options)
         Log("reprint of job " + std::to_string(number) + " refused: malformed options");
         return;
     }
-    std::string data = ReadServed(JobDataPath(number)).value_or("");
     SJob job;
     job.name = src->name;
     job.owner = src->owner;
@@ -367,8 +349,13 @@ void CTq80Model::Reprint(std::uint32_t number, const std::string& options)
             " refused: the ticket would not fit what the console reads of it");
         return;
     }
-    job.failAtRip = FieldText(DscValue(data, "Tq80-Fail"), kMaxErrorText);
-    std::uint32_t n = AddJob(std::move(job), std::move(data));
+    // The data stays as it is: the new job's file is a second name for it.
+    std::string head;
+    (void)mFiles.ReadHead(JobDataPath(number), head, CPrintDataScanner::kHeadBytes);
+    job.failAtRip = FieldText(DscValue(head, "Tq80-Fail"), kMaxErrorText);
+    SJobData data;
+    data.linkFrom = JobDataPath(number);
+    std::uint32_t n = AddJob(std::move(job), std::move(data), src->size);
     if (n)
         Log("job " + std::to_string(number) + " reprinted as job " + std::to_string(n));
 }
@@ -410,29 +397,24 @@ void CTq80Model::HandleConfigStore(const std::string& content)
 
 void CTq80Model::DeleteFonts()
 {
-    std::string dir = HostPath("/usrfonts");
-    std::error_code ec;
+    // Through the guard like every other file: links below /usrfonts are
+    // removed, never followed, and a link in its place is not emptied.
     std::size_t count = 0;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec))
-            ++count;
-    for (const auto& entry : fs::directory_iterator(dir, ec))
-        fs::remove_all(entry.path(), ec);
-    fs::create_directories(dir, ec);
+    PathStatus status = mFiles.RemoveContents(kFontFolder, count);
+    if (status == PathStatus::NotFound)
+        status = mFiles.MakeDirectory(kFontFolder);
     RefreshFontStorage();
-    Log("fonts deleted: " + std::to_string(count) + " files");
+    if (status == PathStatus::Ok)
+        Log("fonts deleted: " + std::to_string(count) + " files");
+    else
+        Log(std::string("fonts not deleted: ") + kFontFolder + ": " + PathStatusName(status));
 }
 
 void CTq80Model::RefreshFontStorage()
 {
-    std::uintmax_t bytes = 0;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(HostPath("/usrfonts"), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec))
-            bytes += it->file_size(ec);
-    mFontStorageKb = static_cast<std::uint32_t>((bytes + 1023) / 1024);
+    std::uint64_t bytes = 0;
+    (void)mFiles.ForEachFile(kFontFolder, [&](const std::string&, std::uint64_t size) { bytes += size; });
+    mFontStorageKb = static_cast<std::uint32_t>(std::min<std::uint64_t>((bytes + 1023) / 1024, 0xFFFFFFFFu));
 }
 
 void CTq80Model::DeleteAccounting(bool plain, bool errors)

@@ -447,13 +447,13 @@ std::uint32_t CTq80Model::NewJobNumber()
     return 0;
 }
 
-std::uint32_t CTq80Model::AddJob(SJob job, std::string data)
+std::uint32_t CTq80Model::AddJob(SJob job, SJobData data, std::uint64_t size)
 {
     if (mJobs.size() >= kMaxListedJobs) {
         Log("job refused: the server holds " + std::to_string(kMaxListedJobs) + " jobs");
         return 0;
     }
-    std::uint64_t kb = (data.size() + 1023) / 1024;
+    std::uint64_t kb = (size + 1023) / 1024;
     if (StorageUsedKb() + kb > mSettings.storageTotalKb) {
         Log("job refused: job storage full");
         return 0;
@@ -461,8 +461,22 @@ std::uint32_t CTq80Model::AddJob(SJob job, std::string data)
     job.number = NewJobNumber();
     if (job.number == 0)
         return 0;
+    // The data first: a job is listed only once its data is where a
+    // reprint and a restart look for it.
+    const std::string dataPath = JobDataPath(job.number);
+    PathStatus status = PathStatus::Ok;
+    if (data.pending.Valid())
+        status = mFiles.CommitAs(data.pending, dataPath);
+    else if (!data.linkFrom.empty())
+        status = mFiles.LinkFile(data.linkFrom, dataPath);
+    else
+        WriteServed(dataPath, data.bytes);
+    if (status != PathStatus::Ok) {
+        Log("job refused: its data could not be kept: " + std::string(PathStatusName(status)));
+        return 0;
+    }
     job.seq = ++mSeq;
-    job.size = data.size();
+    job.size = size;
     job.spoolTime = ServerNow();
     job.phase = JobPhase::Spooling;
     job.left = mSettings.spoolMs + static_cast<double>(kb);
@@ -474,7 +488,6 @@ std::uint32_t CTq80Model::AddJob(SJob job, std::string data)
         job.failAtRip = *mFailNext;
         mFailNext.reset();
     }
-    WriteServed(JobDataPath(job.number), data);
     WriteServed(TicketPath(job.number), TicketFileText(job.number, job.ticket));
     Log("job " + std::to_string(job.number) + " spooled: \"" + job.name + "\", " + std::to_string(job.pages) +
         " pages, queue " + std::to_string(job.queue));

@@ -13,14 +13,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace tq80 {
 
@@ -74,8 +70,8 @@ std::vector<std::string> SplitTabs(const std::string& line)
 
 CTq80Model::CTq80Model(EventLoop& loop, const SimOptions& options, FaultSettings& faults,
                        const kestrel::CMessageCatalog& catalog)
-    : mLoop(loop), mOptions(options), mFaults(faults), mCatalog(catalog), mCopier(options.copierType, {}),
-      mRng(options.seed)
+    : mLoop(loop), mOptions(options), mFiles(options.root), mFaults(faults), mCatalog(catalog),
+      mCopier(options.copierType, {}), mRng(options.seed)
 {
     std::string error;
     auto settings = LoadSimSettings(options.settingsPath, error);
@@ -95,15 +91,17 @@ CTq80Model::CTq80Model(EventLoop& loop, const SimOptions& options, FaultSettings
         mCopier = CCopier(options.copierType, mSettings.trays);
     if (mOptions.speed <= 0)
         mOptions.speed = 1;
-    if (mOptions.root.empty())
-        throw std::runtime_error("the model needs a --root");
+    if (mOptions.root.empty() || !mFiles.Valid())
+        throw std::runtime_error("the model needs a --root that is a directory");
     ReadCatalog();
 
-    fs::create_directories(HostPath("/inq/control"));
-    fs::create_directories(HostPath("/usrfonts"));
-    fs::create_directories(HostPath("/orvellia/queue"));
     for (const std::string& w : mSettings.warnings)
         Log(w);
+    // A folder the server cannot make (something else in its place, a link
+    // planted there) is reported; the server runs on without it.
+    for (const char* folder : {"/inq/control", kFontFolder, "/orvellia/queue"})
+        if (PathStatus st = mFiles.MakeDirectory(folder); st != PathStatus::Ok)
+            Log(std::string("cannot make the folder ") + folder + ": " + PathStatusName(st));
     LoadState();
 
     // Served files that follow from the state.
@@ -180,64 +178,39 @@ std::string CTq80Model::HostPath(const std::string& serverPath) const
 
 void CTq80Model::WriteServed(const std::string& serverPath, const std::string& content, unsigned mode)
 {
-    // A temporary file beside the target, then renamed over it: a reader
-    // (the stream service, a restart) sees the old file or the new one.
-    std::string path = HostPath(serverPath);
-    fs::create_directories(fs::path(path).parent_path());
-    std::string tmp = path + ".tmp" + std::to_string(getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    fchmod(fd, mode);
-    const char* p = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            int e = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            throw std::runtime_error("cannot write " + path + ": " + std::strerror(e));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    // Atomically and confined (see CPathGuard): a reader (the stream
+    // service, a restart) sees the old file or the new one.
+    PathStatus status = mFiles.WriteFile(serverPath, content, mode);
+    if (status == PathStatus::NotAFile && mFiles.MoveAside(serverPath) == PathStatus::Ok) {
+        // Something a client made where the server keeps this file (a
+        // folder, say) is moved aside rather than blocking it for good.
+        Log("moved aside what stood in the way of " + serverPath);
+        status = mFiles.WriteFile(serverPath, content, mode);
     }
-    ::close(fd);
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        throw std::runtime_error("cannot replace " + path + ": " + std::strerror(e));
-    }
+    if (status != PathStatus::Ok)
+        throw std::runtime_error("cannot write " + serverPath + ": " + PathStatusName(status));
 }
 
-std::optional<std::string> CTq80Model::ReadServed(const std::string& serverPath) const
+std::optional<std::string> CTq80Model::ReadServed(const std::string& serverPath, std::uint64_t maxBytes) const
 {
-    std::ifstream f(HostPath(serverPath), std::ios::binary);
-    if (!f)
+    std::string content;
+    if (mFiles.ReadFile(serverPath, content, maxBytes) != PathStatus::Ok)
         return std::nullopt;
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return content;
 }
 
 void CTq80Model::RemoveServed(const std::string& serverPath)
 {
-    std::error_code ec;
-    fs::remove(HostPath(serverPath), ec);
+    (void)mFiles.RemoveFile(serverPath);
 }
 
 void CTq80Model::Log(const std::string& text)
 {
     // The server's own event log under the root; never holds a password.
-    std::string path = HostPath(kLogPath);
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    if (fs::exists(path, ec) && fs::file_size(path, ec) > kMaxLogBytes)
-        fs::rename(path, path + ".old", ec);
-    std::ofstream f(path, std::ios::app);
-    f << LocalTimeText(ServerNow(), "%Y-%m-%d %H:%M:%S") << ' ' << text << '\n';
+    std::uint64_t size = 0;
+    if (mFiles.FileSize(kLogPath, size) == PathStatus::Ok && size > kMaxLogBytes)
+        (void)mFiles.RenameFile(kLogPath, std::string(kLogPath) + ".old");
+    (void)mFiles.AppendFile(kLogPath, LocalTimeText(ServerNow(), "%Y-%m-%d %H:%M:%S") + ' ' + text + '\n');
 }
 
 std::int64_t CTq80Model::ServerNow() const

@@ -16,6 +16,8 @@
 #include "EventLoop.h"
 #include "Job.h"
 #include "Options.h"
+#include "PathGuard.h"
+#include "PrintData.h"
 #include "ServerFiles.h"
 #include "ServerModel.h"
 #include "SimSettings.h"
@@ -32,6 +34,9 @@
 #include <vector>
 
 namespace tq80 {
+
+// The folder of downloaded fonts.
+inline constexpr const char* kFontFolder = "/usrfonts";
 
 // The latest time the server's clock can be set to: the end of the year
 // 9999, the last its dates can show.
@@ -59,8 +64,8 @@ public:
     // --- also used by tests --------------------------------------------------
     // Lets simulated time pass (milliseconds) and writes what changed.
     void Advance(double ms);
-    // A job's data arrives (the raw port); returns its job number, 0 when
-    // the server refused it (queue full, storage full).
+    // A job's data arrives (a control file, the command channel); returns
+    // its job number, 0 when the server refused it (queue full, storage full).
     std::uint32_t Spool(std::string data);
     // One command-channel line and its answer line.
     [[nodiscard]] std::string Command(const std::string& line);
@@ -80,7 +85,8 @@ public:
     [[nodiscard]] const std::string& AccountingPath() const { return mAccountingPath; }
     [[nodiscard]] const std::string& ConfigPath() const { return mConfigPath; }
     [[nodiscard]] std::string MediaPath(int copierType) const;
-    // Where a server path lives on the host.
+    // Where a server path lives on the host (for tests: the model itself
+    // reaches its files through the path guard only).
     [[nodiscard]] std::string HostPath(const std::string& serverPath) const;
 
 private:
@@ -97,7 +103,10 @@ private:
     void LoadState();
     void SaveState();
     void WriteServed(const std::string& serverPath, const std::string& content, unsigned mode = 0644);
-    [[nodiscard]] std::optional<std::string> ReadServed(const std::string& serverPath) const;
+    [[nodiscard]] std::optional<std::string> ReadServed(const std::string& serverPath,
+                                                        std::uint64_t maxBytes = kMaxReadBytes) const;
+    // The most the model reads of one of its files: what a client may store.
+    static constexpr std::uint64_t kMaxReadBytes = 64u << 20;
     void RemoveServed(const std::string& serverPath);
     void WriteConfigFile();
     void Log(const std::string& text);
@@ -125,7 +134,15 @@ private:
     [[nodiscard]] std::uint32_t NewJobNumber();
 
     // arrivals and control files
-    std::uint32_t AddJob(SJob job, std::string data);
+    struct SJobData
+    {
+        std::string bytes;    // the data itself (a control file, the command channel) ...
+        CPendingFile pending; // ... or received into a file that has no name yet (the raw port)
+        std::string linkFrom; // ... or another job's data file (a reprint)
+    };
+    class CRawJob;
+    std::uint32_t SpoolScanned(const CPrintDataScanner& scan, SJobData data);
+    std::uint32_t AddJob(SJob job, SJobData data, std::uint64_t size);
     void HandleControl(std::string content);
     void HandlePostScript(const std::string& text);
     void Reprint(std::uint32_t number, const std::string& options);
@@ -139,6 +156,7 @@ private:
 
     EventLoop& mLoop;
     SimOptions mOptions;
+    CPathGuard mFiles; // every file of the model, confined to the root
     FaultSettings& mFaults;
     const kestrel::CMessageCatalog& mCatalog;
     SimSettings mSettings;

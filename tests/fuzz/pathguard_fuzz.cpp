@@ -4,8 +4,10 @@
 // the root is read or changed; what a write stores a read of the same path
 // gives back, and no temporary file stays behind.
 //
-// Input: one byte (bit 0: write), then the path, then (after a zero byte)
-// the content to write.
+// Input: one byte naming the operation (bit 0: write, else by its value a
+// read, an append, a removal, emptying or listing a folder, a link, moving
+// aside or making a folder), then the path, then (after a zero byte) the
+// content to write or the second path.
 #include "FuzzCheck.h"
 #include "PathGuard.h"
 
@@ -107,6 +109,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tq80::CPathGuard guard(base + "/root");
     FUZZ_CHECK(guard.Valid());
     std::string got;
+    const int op = data[0] >> 1;
+    if (!write && op != 0) {
+        std::size_t files = 0;
+        switch (op % 8) {
+        case 1:
+            (void)guard.AppendFile(path, content);
+            break;
+        case 2:
+            (void)guard.RemoveFile(path);
+            break;
+        case 3:
+            (void)guard.RemoveContents(path, files);
+            break;
+        case 4:
+            (void)guard.ForEachFile(path, [&](const std::string& rel, std::uint64_t size) {
+                // Links are not followed: the file outside is never listed.
+                FUZZ_CHECK(!rel.empty() && rel.front() != '/' && !rel.ends_with("secret.txt"));
+            });
+            break;
+        case 5:
+            if (guard.LinkFile(path, content) == tq80::PathStatus::Ok) {
+                FUZZ_CHECK(guard.ReadFile(content, got) == tq80::PathStatus::Ok);
+                FUZZ_CHECK(got != kSecret);
+            }
+            break;
+        case 6:
+            (void)guard.MoveAside(path);
+            break;
+        default:
+            (void)guard.MakeDirectory(path);
+            break;
+        }
+        CheckOutsideUntouched(base);
+        return 0;
+    }
     if (write) {
         const tq80::PathStatus st = guard.WriteFile(path, content);
         if (st == tq80::PathStatus::Ok) {

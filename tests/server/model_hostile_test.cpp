@@ -4,6 +4,7 @@
 #include "server/model_fixture.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 
 namespace tq80::test {
@@ -165,6 +166,57 @@ TEST_F(ModelTest, ServedFilesLeaveTheConsoleItsRoom)
     EXPECT_LE(kept.size(), kMaxAccountingFile);
     EXPECT_TRUE(kept.starts_with(AccountingHead()));
     EXPECT_TRUE(accounting.ends_with(kept.substr(AccountingHead().size())));
+}
+
+// Links a local user plants in the root lead the model nowhere outside it:
+// deleting the fonts empties no folder elsewhere, the log and the state are
+// not written through links, and the server starts again afterwards.
+TEST_F(ModelTest, PlantedLinksLeadNowhereOutsideTheRoot)
+{
+    namespace fs = std::filesystem;
+    const fs::path outside = fs::path(dir.Path()) / "outside";
+    const fs::path root = fs::path(dir.Path()) / "root";
+    fs::create_directories(outside / "fonts");
+    std::ofstream(outside / "fonts" / "keep.pfb") << "font outside";
+    std::ofstream(outside / "state") << "state outside";
+    std::ofstream(outside / "log") << "log outside";
+    fs::create_directories(root / "orvellia" / "log");
+    fs::create_directories(root / "orvellia" / "state");
+    fs::create_directory_symlink("../outside/fonts", root / "usrfonts");
+    fs::create_symlink("../../../outside/log", root / "orvellia" / "log" / "server.log");
+    fs::create_symlink(outside / "state", root / "orvellia" / "state" / "server.state");
+    options.root = root.string();
+
+    const std::string deleteFonts = "%!PS\n/ControlFile (/meridia/bin/control.bat) (w) file def\n";
+    Make();
+    Control(deleteFonts);
+    model->Spool(PostScript("After the links", "", 1));
+    model->Advance(20000);
+    Make(); // and it starts again over the same root
+    model->Spool(PostScript("After the restart", "", 1));
+    model->Advance(20000);
+
+    // A link in the place of the fonts folder is not emptied, even when it
+    // points within the root.
+    fs::remove(root / "usrfonts");
+    fs::create_directory_symlink("orvellia", root / "usrfonts");
+    Make();
+    Control(deleteFonts);
+    EXPECT_TRUE(fs::exists(root / "orvellia" / "spool"));
+    EXPECT_FALSE(File(model->ConfigPath()).empty());
+
+    std::ifstream font(outside / "fonts" / "keep.pfb");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(font), {}), "font outside");
+    std::ifstream state(outside / "state");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(state), {}), "state outside");
+    std::ifstream log(outside / "log");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "log outside");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(outside))
+        ++entries;
+    EXPECT_EQ(entries, 4u); // fonts, fonts/keep.pfb, state, log
+    // The state written over its link is the server's own now.
+    EXPECT_FALSE(fs::is_symlink(root / "orvellia" / "state" / "server.state"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <poll.h>
 #include <vector>
 
 namespace tq80 {
@@ -27,7 +28,8 @@ public:
     int AddTimer(std::uint32_t delayMs, TimerHandler handler, bool repeat = false);
     void CancelTimer(int id);
 
-    // Runs until Stop(); each pass waits at most until the next timer.
+    // Runs until Stop(); each pass waits at most until the next timer. A
+    // handler that throws is reported on stderr and the loop goes on.
     void Run();
     // One pass, waiting at most maxWaitMs (for tests).
     void RunOnce(int maxWaitMs);
@@ -49,6 +51,8 @@ private:
     };
     std::map<int, Watch_> mWatches;
     std::map<int, Timer> mTimers;
+    std::vector<struct pollfd> mPollFds; // kept from turn to turn
+    std::vector<int> mDue;
     int mNextTimer = 1;
     bool mStopped = false;
 };

@@ -402,7 +402,7 @@ PathStatus CPathGuard::BeginWrite(std::string_view serverPath, CPendingFile& out
 
 PathStatus CPathGuard::Commit(CPendingFile& file) const
 {
-    if (!file.mFd || !file.mDir)
+    if (!file.Committable())
         return PathStatus::IoError;
     const int dir = file.mDir.Get();
     return CommitInto(file, dir, file.mLeaf);
@@ -410,7 +410,7 @@ PathStatus CPathGuard::Commit(CPendingFile& file) const
 
 PathStatus CPathGuard::CommitAs(CPendingFile& file, std::string_view serverPath) const
 {
-    if (!file.mFd || !file.mDir)
+    if (!file.Committable())
         return PathStatus::IoError;
     Parent parent;
     PathStatus status = Walk(serverPath, false, true, parent);
@@ -441,8 +441,9 @@ PathStatus CPathGuard::CommitInto(CPendingFile& file, int targetDir, const std::
     }
     file.mFd.Reset();
     if (::renameat(dir, file.mTempName.c_str(), targetDir, leaf.c_str()) != 0) {
+        // Kept under its temporary name: the caller may clear the way and
+        // commit again; dropped, it goes.
         const int err = errno;
-        file.Drop();
         return err == EISDIR || err == ENOTEMPTY || err == EEXIST ? PathStatus::NotAFile : FromErrno(err);
     }
     file.mTempName.clear();

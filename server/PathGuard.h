@@ -62,6 +62,8 @@ public:
     CPendingFile& operator=(const CPendingFile&) = delete;
 
     [[nodiscard]] bool Valid() const { return mFd.Valid(); }
+    // Written and not yet committed (a commit that failed may be tried again).
+    [[nodiscard]] bool Committable() const { return mDir.Valid() && (mFd.Valid() || !mTempName.empty()); }
     // Appends every byte; false when the file system refused (the file is
     // then no use and should be dropped).
     [[nodiscard]] bool Write(std::string_view data);
@@ -129,6 +131,8 @@ public:
     // name.
     [[nodiscard]] PathStatus BeginWrite(std::string_view serverPath, CPendingFile& out,
                                         unsigned mode = 0644) const;
+    // A commit that fails leaves the file pending (a folder in the way can
+    // be moved aside and the commit tried again).
     [[nodiscard]] PathStatus Commit(CPendingFile& file) const;
     // Commits under another name, in any folder of the same file system
     // (data received before the name it is to have was known).

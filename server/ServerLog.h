@@ -14,6 +14,13 @@ public:
     [[nodiscard]] bool Verbose() const { return mVerbose; }
     // A request and what came of it; only with --verbose.
     void Line(const std::string& text) const;
+    // The same for a line that costs something to build: make() is called
+    // only when the line goes somewhere.
+    template <typename Make> void Lazy(const Make& make) const
+    {
+        if (mVerbose)
+            Line(make());
+    }
     // Something the operator must know (a model failure, a cut status text).
     void Error(const std::string& text) const;
 

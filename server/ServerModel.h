@@ -2,6 +2,7 @@
 // behind them, and the misbehaviour the reliability tests can switch on.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,13 +13,13 @@ namespace tq80 {
 // channel while running.
 struct FaultSettings
 {
-    int dropStatusEvery = 0;      // drop every n-th status reply (0: none)
-    bool dropAllStatus = false;   // answer no status request ("go silent")
-    int stallBeforeReplyMs = 0;   // wait this long before a fetch reply
-    int stallMidBodyMs = 0;       // send half the body, wait, send the rest
-    bool closeMidReply = false;   // send half the body, then close
-    bool refuseAll = false;       // answer every fetch with a refusing status
-    int oversizeBytes = 0;        // send this many bytes beyond what was asked for
+    int dropStatusEvery = 0;    // drop every n-th status reply (0: none)
+    bool dropAllStatus = false; // answer no status request ("go silent")
+    int stallBeforeReplyMs = 0; // wait this long before a fetch reply
+    int stallMidBodyMs = 0;     // send half the body, wait, send the rest
+    bool closeMidReply = false; // send half the body, then close
+    bool refuseAll = false;     // answer every fetch with a refusing status
+    int oversizeBytes = 0;      // send this many bytes beyond what was asked for
 };
 
 class ServerModel
@@ -30,9 +31,14 @@ public:
     // inclusive; the status service frames it.
     [[nodiscard]] virtual std::string StatusText() = 0;
 
-    // A store request has written content to the file named serverPath
-    // (already under the root). The model acts on control files, the
-    // configuration file and so on.
+    // The most of a stored file's content the services hand over: the model
+    // acts on control files and the configuration, a few kilobytes each.
+    static constexpr std::size_t kMaxStoredContent = 1u << 20;
+
+    // A store request has written the file named serverPath (already under
+    // the root). content is what was stored when it holds at most
+    // kMaxStoredContent bytes, else empty (the file is there all the same).
+    // The model acts on control files, the configuration file and so on.
     virtual void OnStored(const std::string& serverPath, const std::string& content) = 0;
 
     // Called before a fetch of serverPath is answered, so a generated file

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -18,21 +20,34 @@ namespace tq80 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace proto = kestrel::proto;
 
 constexpr std::size_t kChunk = 65536;
+// What one connection may read or send in one loop turn.
+constexpr std::size_t kSlice = 4 * kChunk;
 constexpr int kSweepMs = 250;
 constexpr int kAcceptPauseMs = 100;
-constexpr std::size_t kNoPause = static_cast<std::size_t>(-1);
+// How long an honest client may take to send its header: a connection
+// behind that is the first to make room at the connection cap.
+constexpr long long kGraceMs = 1000;
+// Stores up to this size are always admitted (within the connection cap).
+constexpr std::uint64_t kSmallStore = 1u << 20;
+constexpr std::uint64_t kNoPause = static_cast<std::uint64_t>(-1);
 // Filler of oversized replies: visible in a dump, harmless to a text parser.
 constexpr char kFiller = '#';
 
+long long Ms(Clock::duration d)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
 } // namespace
 
-std::uint32_t ReplyLengthFor(std::size_t bodySize)
+std::uint32_t ReplyLengthFor(std::uint64_t bodySize)
 {
-    if (bodySize <= kestrel::proto::kReplySlack)
+    if (bodySize <= proto::kReplySlack)
         return 0;
-    std::size_t l = bodySize - kestrel::proto::kReplySlack;
+    std::uint64_t l = bodySize - proto::kReplySlack;
     return l > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(l);
 }
 
@@ -52,18 +67,63 @@ struct CStreamService::Connection
 
     CUniqueFd fd;
     Phase phase = Phase::Header;
-    Clock::time_point lastActivity = Clock::now();
-    unsigned char header[kestrel::proto::kRequestHeaderSize] = {};
+    Clock::time_point opened = Clock::now();
+    Clock::time_point lastActivity = opened;
+    unsigned char header[proto::kRequestHeaderSize] = {};
     std::size_t headerHave = 0;
-    kestrel::proto::RequestHeader request;
+    proto::RequestHeader request;
     std::string path; // normalised; empty when the path is refused
+
+    // store
     std::uint64_t contentLeft = 0;
-    std::string content;
-    std::string out; // reply header and body
-    std::size_t outPos = 0;
-    std::size_t pauseAt = kNoPause;
+    std::uint64_t reserved = 0; // of the service's pending bytes
+    CPendingFile pending;       // invalid when the content is read and dropped
+    PathStatus storeStatus = PathStatus::Ok;
+
+    // reply: the header, then the file, then filler (a fault)
+    unsigned char reply[proto::kReplyHeaderSize] = {};
+    SOpenFile file;
+    std::uint64_t filler = 0;
+    std::uint64_t total = 0; // bytes of the whole reply
+    std::uint64_t sent = 0;
+    Clock::time_point sendStart;
+    std::uint64_t pauseAt = kNoPause;
     bool closeAtPause = false;
     int timer = 0;
+
+    // How far a transfer is behind the pace an honest client keeps
+    // (positive: behind): a store's content and a reply being taken.
+    [[nodiscard]] long long LatenessMs(Clock::time_point now, const Limits& limits) const
+    {
+        if (phase == Phase::Content) {
+            const std::uint64_t got = request.length - contentLeft;
+            return Ms(now - opened) - kGraceMs -
+                   static_cast<long long>(got * 1000 / limits.minBytesPerSecond);
+        }
+        if (phase == Phase::Sending)
+            return Ms(now - sendStart) - kGraceMs -
+                   static_cast<long long>(sent * 1000 / limits.minBytesPerSecond);
+        return 0;
+    }
+
+    // Who makes room at the connection cap: a connection still without its
+    // header (the console sends it the moment it connects), the oldest
+    // first; one done and waiting for the client's close; a transfer
+    // behind its pace. 0: not to be replaced.
+    [[nodiscard]] long long ReplaceScore(Clock::time_point now, const Limits& limits) const
+    {
+        switch (phase) {
+        case Phase::Header:
+            return 1 + Ms(now - opened);
+        case Phase::Lingering:
+            return 1 + Ms(now - lastActivity);
+        case Phase::Content:
+        case Phase::Sending:
+            return std::max(0LL, LatenessMs(now, limits));
+        default:
+            return 0; // the server's own wait (a fault)
+        }
+    }
 };
 
 CStreamService::CStreamService(EventLoop& loop, const CPathGuard& guard, ServerModel& model,
@@ -97,7 +157,9 @@ bool CStreamService::Listen(const std::string& address, int port, std::string& e
 
 void CStreamService::OnAccept()
 {
-    for (;;) {
+    // A bounded batch per turn, so a flood of connects cannot hold up the
+    // connections already open.
+    for (int round = 0; round < 64; ++round) {
         int fd = ::accept4(mListener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -106,8 +168,12 @@ void CStreamService::OnAccept()
                 return;
             // Out of descriptors or memory: the listener would stay readable
             // and spin the loop, so stop watching it for a moment; the
-            // pending connections wait in the backlog.
-            mLog.Error(std::string("accept: ") + std::strerror(errno));
+            // pending connections wait in the backlog. Said once, not on
+            // every retry.
+            if (!mAcceptFailing)
+                mLog.Error(std::string("stream service: cannot accept connections (") + std::strerror(errno) +
+                           "); retrying every " + std::to_string(kAcceptPauseMs) + " ms");
+            mAcceptFailing = true;
             mLoop.SetEvents(mListener.Get(), 0);
             mAcceptTimer = mLoop.AddTimer(kAcceptPauseMs, [this] {
                 mAcceptTimer = 0;
@@ -115,9 +181,52 @@ void CStreamService::OnAccept()
             });
             return;
         }
-        mConnections[fd] = std::make_unique<Connection>(CUniqueFd(fd));
-        mLoop.Watch(fd, POLLIN, [this, fd](short revents) { OnEvent(fd, revents); });
+        if (mAcceptFailing) {
+            mLog.Error("stream service: accepting connections again");
+            mAcceptFailing = false;
+        }
+        Admit(fd);
     }
+}
+
+void CStreamService::Admit(int fd)
+{
+    CUniqueFd socket(fd);
+    if (mConnections.size() >= mLimits.maxConnections && !EvictOne()) {
+        mLog.Lazy(
+            [] { return std::string("connection refused: every place is taken by a request under way"); });
+        return; // closed
+    }
+    try {
+        auto c = std::make_unique<Connection>(std::move(socket));
+        mConnections[fd] = std::move(c);
+        mLoop.Watch(fd, POLLIN, [this, fd](short revents) { OnEvent(fd, revents); });
+    } catch (const std::bad_alloc&) {
+        mConnections.erase(fd);
+        mLoop.Unwatch(fd);
+        mLog.Error("stream service: out of memory, a connection was closed");
+    }
+}
+
+bool CStreamService::EvictOne()
+{
+    // The connection that least looks like a console at work.
+    const auto now = Clock::now();
+    int victim = -1;
+    long long worst = 0;
+    for (const auto& [fd, c] : mConnections) {
+        const long long score = c->ReplaceScore(now, mLimits);
+        if (score > worst) {
+            worst = score;
+            victim = fd;
+        }
+    }
+    if (victim < 0)
+        return false;
+    mLog.Lazy(
+        [] { return std::string("connection limit: an idle or slow connection makes room for a new one"); });
+    Drop(victim);
+    return true;
 }
 
 void CStreamService::OnEvent(int fd, short revents)
@@ -126,25 +235,31 @@ void CStreamService::OnEvent(int fd, short revents)
     if (it == mConnections.end())
         return;
     Connection& c = *it->second;
-    switch (c.phase) {
-    case Connection::Phase::Header:
-    case Connection::Phase::Content:
-    case Connection::Phase::Lingering:
-        // recv() tells an error or the client's close apart from data.
-        ReadRequest(c);
-        return;
-    case Connection::Phase::Sending:
-        if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            Drop(fd);
+    try {
+        switch (c.phase) {
+        case Connection::Phase::Header:
+        case Connection::Phase::Content:
+        case Connection::Phase::Lingering:
+            // recv() tells an error or the client's close apart from data.
+            ReadRequest(c);
+            return;
+        case Connection::Phase::Sending:
+            if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                Drop(fd);
+                return;
+            }
+            SendSome(c);
+            return;
+        case Connection::Phase::StallBefore:
+        case Connection::Phase::StallMid:
+            if (revents & (POLLERR | POLLHUP | POLLNVAL))
+                Drop(fd);
             return;
         }
-        SendSome(c);
-        return;
-    case Connection::Phase::StallBefore:
-    case Connection::Phase::StallMid:
-        if (revents & (POLLERR | POLLHUP | POLLNVAL))
-            Drop(fd);
-        return;
+    } catch (const std::bad_alloc&) {
+        // Whatever this connection needed, the server goes on without it.
+        mLog.Error("stream service: out of memory, a connection was closed");
+        Drop(fd);
     }
 }
 
@@ -153,9 +268,9 @@ void CStreamService::ReadRequest(Connection& c)
     using Phase = Connection::Phase;
     const int fd = c.fd.Get();
     char buf[kChunk];
-    // A bounded number of reads per pass, so one fast client cannot keep the
-    // loop from the others.
-    for (int round = 0; round < 16; ++round) {
+    // A bounded slice per turn, so one fast client cannot keep the loop
+    // from the others.
+    for (std::size_t taken = 0; taken < kSlice;) {
         std::size_t want = kChunk;
         if (c.phase == Phase::Header)
             want = sizeof c.header - c.headerHave;
@@ -174,52 +289,48 @@ void CStreamService::ReadRequest(Connection& c)
             // The client closed. A store whose content is incomplete is
             // dropped unwritten; a lingering connection is done.
             if (c.phase == Phase::Content)
-                mLog.Line("store " + c.path + ": connection closed with " + std::to_string(c.contentLeft) +
-                          " content bytes missing; nothing stored");
+                mLog.Lazy([&] {
+                    return "store " + c.path + ": connection closed with " + std::to_string(c.contentLeft) +
+                           " content bytes missing; nothing stored";
+                });
             Drop(fd);
             return;
         }
+        const std::size_t got = static_cast<std::size_t>(n);
+        taken += got;
         if (c.phase == Phase::Lingering)
             continue; // of no interest; the linger time runs on regardless
         c.lastActivity = Clock::now();
-        const std::size_t got = static_cast<std::size_t>(n);
 
         if (c.phase == Phase::Header) {
             c.headerHave += got;
             if (c.headerHave < sizeof c.header)
                 continue;
-            c.request = kestrel::proto::RequestHeader::Decode(c.header);
+            c.request = proto::RequestHeader::Decode(c.header);
             c.path = CPathGuard::Normalize(c.request.path);
-            if (c.request.operation == kestrel::proto::kOpFetchFile) {
+            if (c.request.operation == proto::kOpFetchFile) {
                 StartFetch(c);
                 return;
             }
-            if (c.request.operation != kestrel::proto::kOpStoreFile) {
-                mLog.Line("operation " + std::to_string(c.request.operation) + ": not served, closed");
+            if (c.request.operation != proto::kOpStoreFile) {
+                mLog.Lazy([&] {
+                    return "operation " + std::to_string(c.request.operation) + ": not served, closed";
+                });
                 Drop(fd);
                 return;
             }
-            if (c.request.length > mLimits.maxStoreBytes) {
-                mLog.Line("store " + c.path + ": " + std::to_string(c.request.length) +
-                          " bytes announced, more than a store may hold; closed, nothing stored");
-                Drop(fd);
+            StartStore(c);
+            if (mConnections.count(fd) == 0 || c.phase != Phase::Content)
                 return;
-            }
-            c.phase = Phase::Content;
-            c.contentLeft = c.request.length;
-            if (!c.path.empty())
-                c.content.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(c.contentLeft, 1u << 20)));
-            if (c.contentLeft == 0) {
-                FinishStore(c);
-                return;
-            }
             continue;
         }
 
         // Content of a store; kept only when the path can be stored at all,
         // otherwise read and dropped so the client's send completes.
-        if (!c.path.empty())
-            c.content.append(buf, got);
+        if (c.pending.Valid() && !c.pending.Write(std::string_view(buf, got))) {
+            c.storeStatus = PathStatus::IoError;
+            c.pending = CPendingFile{};
+        }
         c.contentLeft -= got;
         if (c.contentLeft == 0) {
             FinishStore(c);
@@ -228,25 +339,63 @@ void CStreamService::ReadRequest(Connection& c)
     }
 }
 
+void CStreamService::StartStore(Connection& c)
+{
+    const std::uint64_t length = c.request.length;
+    const bool large = length > kSmallStore;
+    if (length > mLimits.maxStoreBytes || (large && mPendingBytes + length > mLimits.maxPendingBytes)) {
+        mLog.Lazy([&] {
+            return "store " + c.path + ": " + std::to_string(length) +
+                   " bytes announced, more than a store may hold now; closed, nothing stored";
+        });
+        Drop(c.fd.Get());
+        return;
+    }
+    if (large) {
+        c.reserved = length;
+        mPendingBytes += length;
+    }
+    c.phase = Connection::Phase::Content;
+    c.contentLeft = length;
+    if (c.path.empty())
+        c.storeStatus = PathStatus::Invalid;
+    else
+        c.storeStatus = mGuard.BeginWrite(c.path, c.pending);
+    if (c.contentLeft == 0)
+        FinishStore(c);
+}
+
 void CStreamService::FinishStore(Connection& c)
 {
-    if (c.path.empty()) {
-        mLog.Line("store \"" + c.request.path + "\": " + PathStatusName(PathStatus::Invalid) + ", refused");
+    PathStatus status = c.storeStatus;
+    std::string content;
+    bool tooLarge = false;
+    if (status == PathStatus::Ok) {
+        // The model acts on small files (control files, the configuration):
+        // it gets their content; a larger file it finds as stored.
+        tooLarge = c.pending.Size() > ServerModel::kMaxStoredContent;
+        if (!tooLarge && !c.pending.ReadBack(content, ServerModel::kMaxStoredContent))
+            status = PathStatus::IoError;
+        if (status == PathStatus::Ok)
+            status = mGuard.Commit(c.pending);
+    }
+    c.pending = CPendingFile{};
+    if (status != PathStatus::Ok) {
+        mLog.Lazy([&] {
+            return "store \"" + (c.path.empty() ? c.request.path : c.path) + "\": " + PathStatusName(status) +
+                   ", refused";
+        });
     } else {
-        PathStatus status = mGuard.WriteFile(c.path, c.content);
-        if (status != PathStatus::Ok) {
-            mLog.Line("store " + c.path + ": " + PathStatusName(status) + ", refused");
-        } else {
-            mLog.Line("store " + c.path + ": " + std::to_string(c.content.size()) + " bytes");
-            try {
-                mModel.OnStored(c.path, c.content);
-            } catch (const std::exception& e) {
-                mLog.Error("store " + c.path + ": the model failed: " + e.what());
-            }
+        mLog.Lazy([&] {
+            return "store " + c.path + ": " + std::to_string(c.request.length) + " bytes" +
+                   (tooLarge ? " (too large for the server to act on)" : "");
+        });
+        try {
+            mModel.OnStored(c.path, content);
+        } catch (const std::exception& e) {
+            mLog.Error("store " + c.path + ": the model failed: " + e.what());
         }
     }
-    c.content.clear();
-    c.content.shrink_to_fit();
     Linger(c);
 }
 
@@ -272,12 +421,14 @@ void CStreamService::StartFetch(Connection& c)
 void CStreamService::AnswerFetch(Connection& c)
 {
     if (mFaults.refuseAll) {
-        mLog.Line("fetch " + c.path + ": refused (fault)");
+        mLog.Lazy([&] { return "fetch " + c.path + ": refused (fault)"; });
         Refuse(c);
         return;
     }
     if (c.path.empty()) {
-        mLog.Line("fetch \"" + c.request.path + "\": " + PathStatusName(PathStatus::Invalid) + ", refused");
+        mLog.Lazy([&] {
+            return "fetch \"" + c.request.path + "\": " + PathStatusName(PathStatus::Invalid) + ", refused";
+        });
         Refuse(c);
         return;
     }
@@ -286,36 +437,39 @@ void CStreamService::AnswerFetch(Connection& c)
     } catch (const std::exception& e) {
         mLog.Error("fetch " + c.path + ": the model failed: " + e.what());
     }
-    std::string body;
-    PathStatus status = mGuard.ReadFile(c.path, body);
+    PathStatus status = mGuard.OpenFile(c.path, c.file);
     if (status != PathStatus::Ok) {
-        mLog.Line("fetch " + c.path + ": " + PathStatusName(status) + ", refused");
+        mLog.Lazy([&] { return "fetch " + c.path + ": " + PathStatusName(status) + ", refused"; });
         Refuse(c);
         return;
     }
 
-    const std::size_t capacity = c.request.length;
+    // The size is checked before a byte is read.
+    const std::uint64_t capacity = c.request.length;
+    const std::uint64_t size = c.file.size;
     const int oversize = mFaults.oversizeBytes;
     if (oversize > 0) {
         // Fault: more than the client can take, and a header that admits it.
-        std::size_t total = std::max(body.size(), capacity) + static_cast<std::size_t>(oversize);
-        body.resize(total, kFiller);
-    } else if (body.size() > capacity) {
-        mLog.Line("fetch " + c.path + ": " + std::to_string(body.size()) + " bytes, more than the " +
-                  std::to_string(capacity) + " offered; refused");
+        c.filler = std::max(size, capacity) - size + static_cast<std::uint64_t>(oversize);
+    } else if (size > capacity) {
+        mLog.Lazy([&] {
+            return "fetch " + c.path + ": " + std::to_string(size) + " bytes, more than the " +
+                   std::to_string(capacity) + " offered; refused";
+        });
+        c.file = SOpenFile{};
         Refuse(c);
         return;
     }
+    const std::uint64_t body = size + c.filler;
+    proto::ReplyHeader reply;
+    reply.status = proto::kReplyOk;
+    reply.length = ReplyLengthFor(body);
+    reply.Encode(c.reply);
+    c.total = proto::kReplyHeaderSize + body;
+    mLog.Lazy([&] { return "fetch " + c.path + ": " + std::to_string(size) + " bytes"; });
 
-    kestrel::proto::ReplyHeader reply;
-    reply.status = kestrel::proto::kReplyOk;
-    reply.length = ReplyLengthFor(body.size());
-    c.out.assign(kestrel::proto::kReplyHeaderSize, '\0');
-    reply.Encode(reinterpret_cast<unsigned char*>(c.out.data()));
-    c.out += body;
-    mLog.Line("fetch " + c.path + ": " + std::to_string(body.size()) + " bytes");
-
-    const std::size_t half = kestrel::proto::kReplyHeaderSize + body.size() / 2;
+    const std::uint64_t half = proto::kReplyHeaderSize + body / 2;
+    c.pauseAt = kNoPause;
     if (mFaults.closeMidReply) {
         c.pauseAt = half;
         c.closeAtPause = true;
@@ -327,11 +481,13 @@ void CStreamService::AnswerFetch(Connection& c)
 
 void CStreamService::Refuse(Connection& c)
 {
-    kestrel::proto::ReplyHeader reply;
-    reply.status = kestrel::proto::kReplyRefused;
+    proto::ReplyHeader reply;
+    reply.status = proto::kReplyRefused;
     reply.length = 0;
-    c.out.assign(kestrel::proto::kReplyHeaderSize, '\0');
-    reply.Encode(reinterpret_cast<unsigned char*>(c.out.data()));
+    reply.Encode(c.reply);
+    c.file = SOpenFile{};
+    c.filler = 0;
+    c.total = proto::kReplyHeaderSize;
     c.pauseAt = kNoPause;
     StartSending(c);
 }
@@ -339,8 +495,8 @@ void CStreamService::Refuse(Connection& c)
 void CStreamService::StartSending(Connection& c)
 {
     c.phase = Connection::Phase::Sending;
-    c.outPos = 0;
-    c.lastActivity = Clock::now();
+    c.sent = 0;
+    c.lastActivity = c.sendStart = Clock::now();
     mLoop.SetEvents(c.fd.Get(), POLLOUT);
     SendSome(c);
 }
@@ -348,24 +504,47 @@ void CStreamService::StartSending(Connection& c)
 void CStreamService::SendSome(Connection& c)
 {
     const int fd = c.fd.Get();
-    for (;;) {
-        const std::size_t limit = c.pauseAt == kNoPause ? c.out.size() : std::min(c.pauseAt, c.out.size());
-        if (c.outPos >= limit)
-            break;
-        ssize_t n = ::send(fd, c.out.data() + c.outPos, std::min(limit - c.outPos, kChunk), MSG_NOSIGNAL);
+    const std::uint64_t limit = std::min(c.pauseAt, c.total);
+    const std::uint64_t fileEnd = proto::kReplyHeaderSize + c.file.size;
+    static const std::string filler(kChunk, kFiller);
+    for (std::size_t slice = 0; c.sent < limit && slice < kSlice;) {
+        const std::uint64_t want = std::min<std::uint64_t>(limit - c.sent, kChunk);
+        ssize_t n;
+        if (c.sent < proto::kReplyHeaderSize) {
+            n = ::send(
+                fd, c.reply + c.sent,
+                static_cast<std::size_t>(std::min<std::uint64_t>(want, proto::kReplyHeaderSize - c.sent)),
+                MSG_NOSIGNAL);
+        } else if (c.sent < fileEnd) {
+            // Straight from the file: no copy of it is ever held here.
+            off_t offset = static_cast<off_t>(c.sent - proto::kReplyHeaderSize);
+            n = ::sendfile(fd, c.file.fd.Get(), &offset,
+                           static_cast<std::size_t>(std::min<std::uint64_t>(want, fileEnd - c.sent)));
+            if (n == 0) {
+                // The file shrank since it was opened: the client would wait
+                // for bytes that never come, so the reply ends here.
+                EndReply(c);
+                return;
+            }
+        } else {
+            n = ::send(fd, filler.data(), static_cast<std::size_t>(want), MSG_NOSIGNAL);
+        }
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 return; // POLLOUT brings us back
             Drop(fd);
             return;
         }
-        c.outPos += static_cast<std::size_t>(n);
+        c.sent += static_cast<std::uint64_t>(n);
+        slice += static_cast<std::size_t>(n);
         c.lastActivity = Clock::now();
     }
+    if (c.sent < limit)
+        return; // the slice is used up: the next turn goes on
 
-    if (c.pauseAt != kNoPause && c.outPos < c.out.size()) {
+    if (c.pauseAt != kNoPause && c.sent < c.total) {
         if (c.closeAtPause) {
-            mLog.Line("fetch " + c.path + ": closed in the middle of the body (fault)");
+            mLog.Lazy([&] { return "fetch " + c.path + ": closed in the middle of the body (fault)"; });
             EndReply(c);
             return;
         }
@@ -394,8 +573,7 @@ void CStreamService::ResumeAfterStall(int fd)
 
 void CStreamService::EndReply(Connection& c)
 {
-    c.out.clear();
-    c.out.shrink_to_fit();
+    c.file = SOpenFile{};
     Linger(c);
 }
 
@@ -404,6 +582,10 @@ void CStreamService::Linger(Connection& c)
     // Shut the write side so the client sees the end of the reply, then read
     // until the client closes: closing with unread bytes would make the
     // kernel reset the connection and could destroy reply bytes in flight.
+    if (c.reserved) {
+        mPendingBytes -= c.reserved;
+        c.reserved = 0;
+    }
     ::shutdown(c.fd.Get(), SHUT_WR);
     c.phase = Connection::Phase::Lingering;
     c.lastActivity = Clock::now();
@@ -417,25 +599,32 @@ void CStreamService::Drop(int fd)
         return;
     if (it->second->timer)
         mLoop.CancelTimer(it->second->timer);
+    mPendingBytes -= it->second->reserved;
     mLoop.Unwatch(fd);
-    mConnections.erase(it); // closes the socket
+    mConnections.erase(it); // closes the socket; an unfinished store leaves nothing
 }
 
 void CStreamService::Sweep()
 {
+    using Phase = Connection::Phase;
     const auto now = Clock::now();
     std::vector<int> stale;
     for (auto& [fd, c] : mConnections) {
-        using Phase = Connection::Phase;
         if (c->phase == Phase::StallBefore || c->phase == Phase::StallMid)
             continue; // the server's own wait, not the client's
-        const int limit = c->phase == Phase::Lingering ? mLimits.lingerMs : mLimits.idleMs;
-        if (now - c->lastActivity > std::chrono::milliseconds(limit))
+        const int idle = c->phase == Phase::Lingering ? mLimits.lingerMs : mLimits.idleMs;
+        bool late = Ms(now - c->lastActivity) > idle;
+        // The request must arrive whole in time, however steadily it drips.
+        if (c->phase == Phase::Header)
+            late = late || Ms(now - c->opened) > mLimits.headerMs;
+        if (c->phase == Phase::Content || c->phase == Phase::Sending)
+            late = late || c->LatenessMs(now, mLimits) > mLimits.headerMs;
+        if (late)
             stale.push_back(fd);
     }
     for (int fd : stale) {
-        if (mConnections[fd]->phase != Connection::Phase::Lingering)
-            mLog.Line("connection idle too long, closed");
+        if (mConnections[fd]->phase != Phase::Lingering)
+            mLog.Lazy([] { return std::string("request too slow or idle too long, closed"); });
         Drop(fd);
     }
 }

@@ -3,28 +3,33 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <new>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tq80 {
 
 namespace {
 
-void SetNonBlocking(int fd)
-{
-    int fl = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, fl | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kChunk = 65536;
+// What one connection may read in one loop turn.
+constexpr std::size_t kSlice = 4 * kChunk;
+constexpr int kSweepMs = 250;
+constexpr int kAcceptPauseMs = 100;
 
 } // namespace
 
-CTcpInbox::CTcpInbox(EventLoop& loop, Mode mode, std::size_t maxBytes)
-    : mLoop(loop), mMode(mode), mMaxBytes(maxBytes)
+CTcpInbox::CTcpInbox(EventLoop& loop, Mode mode, std::size_t maxBytes, std::size_t maxConnections,
+                     std::string name)
+    : mLoop(loop), mMode(mode), mMaxBytes(maxBytes), mMaxConnections(maxConnections), mName(std::move(name))
 {
 }
 
@@ -32,6 +37,10 @@ CTcpInbox::~CTcpInbox()
 {
     while (!mConns.empty())
         Close(mConns.begin()->first);
+    if (mSweepTimer)
+        mLoop.CancelTimer(mSweepTimer);
+    if (mAcceptTimer)
+        mLoop.CancelTimer(mAcceptTimer);
     if (mListenFd >= 0) {
         mLoop.Unwatch(mListenFd);
         ::close(mListenFd);
@@ -47,53 +56,97 @@ bool CTcpInbox::Listen(const std::string& address, int port, std::string& error)
         error = "not an IPv4 address: " + address;
         return false;
     }
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
     int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, SOMAXCONN) != 0) {
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         error = address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
         return false;
     }
     socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     mPort = ntohs(a.sin_port);
-    SetNonBlocking(fd);
     mListenFd = fd;
     mLoop.Watch(fd, POLLIN, [this](short) { Accept(); });
+    mSweepTimer = mLoop.AddTimer(
+        kSweepMs, [this] { Sweep(); }, true);
     return true;
 }
 
 void CTcpInbox::Accept()
 {
-    for (;;) {
-        int fd = accept(mListenFd, nullptr, nullptr);
-        if (fd < 0)
+    for (int round = 0; round < 64; ++round) {
+        int fd = ::accept4(mListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // Out of descriptors or memory: rest instead of spinning on a
+            // listener that stays readable; the backlog waits.
+            if (!mAcceptFailing)
+                std::fprintf(stderr, "tq80-sim: %s: cannot accept connections (%s); retrying every %d ms\n",
+                             mName.c_str(), std::strerror(errno), kAcceptPauseMs);
+            mAcceptFailing = true;
+            mLoop.SetEvents(mListenFd, 0);
+            mAcceptTimer = mLoop.AddTimer(kAcceptPauseMs, [this] {
+                mAcceptTimer = 0;
+                mLoop.SetEvents(mListenFd, POLLIN);
+            });
             return;
-        SetNonBlocking(fd);
-        auto c = std::make_unique<Conn>();
-        Conn& ref = *c;
-        mConns[fd] = std::move(c);
-        ArmIdle(fd, ref);
-        mLoop.Watch(fd, POLLIN, [this, fd](short ev) { OnEvent(fd, ev); });
+        }
+        if (mAcceptFailing) {
+            std::fprintf(stderr, "tq80-sim: %s: accepting connections again\n", mName.c_str());
+            mAcceptFailing = false;
+        }
+        if (mConns.size() >= mMaxConnections && !EvictOne()) {
+            ::close(fd);
+            continue;
+        }
+        try {
+            auto c = std::make_unique<Conn>();
+            if (mMode == Mode::Data && mMakeSink)
+                c->sink = mMakeSink();
+            mConns[fd] = std::move(c);
+            mLoop.Watch(fd, POLLIN, [this, fd](short ev) { OnEvent(fd, ev); });
+        } catch (const std::exception& e) {
+            mConns.erase(fd);
+            mLoop.Unwatch(fd);
+            ::close(fd);
+            std::fprintf(stderr, "tq80-sim: %s: a connection was closed: %s\n", mName.c_str(), e.what());
+        }
     }
 }
 
-void CTcpInbox::ArmIdle(int fd, Conn& c)
+bool CTcpInbox::EvictOne()
 {
-    if (c.timer)
-        mLoop.CancelTimer(c.timer);
-    c.timer = mLoop.AddTimer(static_cast<std::uint32_t>(mIdleMs), [this, fd] {
-        auto it = mConns.find(fd);
-        if (it != mConns.end()) {
-            it->second->timer = 0;
-            Close(fd);
+    int victim = -1;
+    Clock::time_point oldest = Clock::time_point::max();
+    for (const auto& [fd, c] : mConns)
+        if (c->lastActivity < oldest) {
+            oldest = c->lastActivity;
+            victim = fd;
         }
-    });
+    if (victim < 0)
+        return false;
+    Close(victim);
+    return true;
+}
+
+void CTcpInbox::Sweep()
+{
+    const auto now = Clock::now();
+    std::vector<int> idle;
+    for (const auto& [fd, c] : mConns)
+        if (now - c->lastActivity > std::chrono::milliseconds(mIdleMs))
+            idle.push_back(fd);
+    for (int fd : idle)
+        Close(fd);
 }
 
 void CTcpInbox::OnEvent(int fd, short revents)
@@ -102,49 +155,67 @@ void CTcpInbox::OnEvent(int fd, short revents)
     if (it == mConns.end())
         return;
     Conn& c = *it->second;
-    if (!c.out.empty()) {
-        // Answer pending: send what the socket takes.
-        while (c.sent < c.out.size()) {
-            ssize_t n = send(fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    try {
+        if (!c.out.empty()) {
+            // Answer pending: send what the socket takes.
+            while (c.sent < c.out.size()) {
+                ssize_t n = ::send(fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    return;
+                if (n <= 0)
+                    break;
+                c.sent += static_cast<std::size_t>(n);
+                c.lastActivity = Clock::now();
+            }
+            Close(fd);
+            return;
+        }
+        char buf[kChunk];
+        for (std::size_t taken = 0; taken < kSlice;) {
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 return;
-            if (n <= 0)
-                break;
-            c.sent += static_cast<std::size_t>(n);
+            if (n < 0) {
+                Close(fd); // lost: a sink that heard no End() knows
+                return;
+            }
+            if (n == 0) {
+                Finish(fd, c);
+                return;
+            }
+            const std::size_t got = static_cast<std::size_t>(n);
+            taken += got;
+            c.lastActivity = Clock::now();
+            if (mMode == Mode::Data) {
+                if (c.sink && !c.discard && !c.sink->Take(std::string_view(buf, got))) {
+                    c.discard = true; // read on and drop, so the sender completes
+                    c.sink.reset();
+                }
+                continue;
+            }
+            if (c.in.size() + got > mMaxBytes)
+                c.overflow = true;
+            else
+                c.in.append(buf, got);
+            if (c.overflow || c.in.find('\n') != std::string::npos) {
+                Finish(fd, c);
+                return;
+            }
         }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tq80-sim: %s: a connection was closed: %s\n", mName.c_str(), e.what());
         Close(fd);
-        return;
-    }
-    char buf[65536];
-    for (;;) {
-        ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            ArmIdle(fd, c);
-            return;
-        }
-        if (n <= 0) {
-            Finish(fd, c);
-            return;
-        }
-        if (c.in.size() + static_cast<std::size_t>(n) > mMaxBytes)
-            c.overflow = true; // read on and drop, so the sender completes
-        else
-            c.in.append(buf, static_cast<std::size_t>(n));
-        if (mMode == Mode::Line && c.in.find('\n') != std::string::npos) {
-            Finish(fd, c);
-            return;
-        }
     }
 }
 
 void CTcpInbox::Finish(int fd, Conn& c)
 {
     if (mMode == Mode::Data) {
-        std::string data = std::move(c.in);
-        bool overflow = c.overflow;
+        std::unique_ptr<DataSink> sink = std::move(c.sink);
+        const bool complete = !c.discard;
         Close(fd);
-        if (!overflow && !data.empty() && mOnData)
-            mOnData(std::move(data));
+        if (sink && complete)
+            sink->End();
         return;
     }
     std::string line = c.in.substr(0, c.in.find('\n'));
@@ -165,8 +236,6 @@ void CTcpInbox::Close(int fd)
     auto it = mConns.find(fd);
     if (it == mConns.end())
         return;
-    if (it->second->timer)
-        mLoop.CancelTimer(it->second->timer);
     mLoop.Unwatch(fd);
     ::close(fd);
     mConns.erase(it);

@@ -133,14 +133,18 @@ void CTq80Model::Advance(double ms)
 {
     if (!(ms > 0) || !std::isfinite(ms))
         ms = 0;
-    Settle();
+    bool changed = Settle();
     double left = ms;
     for (int guard = 0; left > kEpsilon && guard < 1000000; ++guard) {
         double step = std::min(left, NextEventIn());
         Progress(step);
         left -= step;
-        Settle();
+        changed = Settle() || changed;
     }
+    // The job list is drawn again only when a job moved on: time passing
+    // alone (every status request, every clock tick) changes nothing in it.
+    if (changed)
+        mListDirty = true;
     Flush();
 }
 
@@ -215,9 +219,10 @@ void CTq80Model::Progress(double ms)
         mIdleMs += ms;
 }
 
-void CTq80Model::Settle()
+bool CTq80Model::Settle()
 {
     // Run every transition due at this instant until nothing changes.
+    bool any = false;
     for (int round = 0; round < 1000; ++round) {
         bool changed = false;
         if (mWarmupLeft < kEpsilon && mWarmupLeft != 0) {
@@ -271,8 +276,10 @@ void CTq80Model::Settle()
             before != mPaperProblem)
             changed = true;
         if (!changed)
-            return;
+            return any;
+        any = true;
     }
+    return any;
 }
 
 void CTq80Model::StartRipping()
@@ -464,13 +471,18 @@ std::uint32_t CTq80Model::AddJob(SJob job, SJobData data, std::uint64_t size)
     // The data first: a job is listed only once its data is where a
     // reprint and a restart look for it.
     const std::string dataPath = JobDataPath(job.number);
-    PathStatus status = PathStatus::Ok;
-    if (data.pending.Valid())
-        status = mFiles.CommitAs(data.pending, dataPath);
-    else if (!data.linkFrom.empty())
-        status = mFiles.LinkFile(data.linkFrom, dataPath);
-    else
-        WriteServed(dataPath, data.bytes);
+    auto place = [&] {
+        if (data.pending.Committable())
+            return mFiles.CommitAs(data.pending, dataPath);
+        if (!data.linkFrom.empty())
+            return mFiles.LinkFile(data.linkFrom, dataPath);
+        return mFiles.WriteFile(dataPath, data.bytes);
+    };
+    PathStatus status = place();
+    if (status == PathStatus::NotAFile && mFiles.MoveAside(dataPath) == PathStatus::Ok) {
+        Log("moved aside what stood in the way of " + dataPath);
+        status = place();
+    }
     if (status != PathStatus::Ok) {
         Log("job refused: its data could not be kept: " + std::string(PathStatusName(status)));
         return 0;

@@ -379,6 +379,11 @@ void CTq80Model::WriteConfigFile()
 
 void CTq80Model::Flush()
 {
+    // Every change to a job goes through a transition (mListDirty) or
+    // changes the state (mStateDirty); without either the list is as it was.
+    if (!mListDirty && !mStateDirty)
+        return;
+    mListDirty = false;
     std::string list = JobListText(ListOrder());
     if (list != mLastJobList) {
         // Every change of the list's content gives a new generation, which
@@ -414,26 +419,70 @@ void CTq80Model::Guarded(const char* what, const std::function<void()>& work)
     }
 }
 
+// One job arriving on the raw port: its data goes into a file that has no
+// name yet and through the scanner, a piece at a time, so even the largest
+// job never stands in memory nor holds up the loop; when the sender closes,
+// the file becomes the job's data.
+class CTq80Model::CRawJob : public CTcpInbox::DataSink
+{
+public:
+    explicit CRawJob(CTq80Model& model) : mModel(model)
+    {
+        mStatus = mModel.mFiles.BeginWrite(JobDataPath(0), mFile);
+    }
+
+    bool Take(std::string_view piece) override
+    {
+        if (mStatus != PathStatus::Ok)
+            return false;
+        if (mScan.Size() + piece.size() > kMaxRawJobBytes) {
+            mModel.Log("raw job refused: more than " + std::to_string(kMaxRawJobBytes >> 20) + " MB");
+            return false;
+        }
+        mScan.Feed(piece);
+        if (!mFile.Write(piece)) {
+            mModel.Log("raw job refused: its data could not be written");
+            mStatus = PathStatus::IoError;
+            return false;
+        }
+        return true;
+    }
+
+    void End() override
+    {
+        if (mStatus != PathStatus::Ok || mScan.Size() == 0)
+            return;
+        mModel.Guarded("raw job", [&] {
+            mModel.Sync();
+            SJobData data;
+            data.pending = std::move(mFile);
+            mModel.SpoolScanned(mScan, std::move(data));
+        });
+    }
+
+private:
+    CTq80Model& mModel;
+    CPendingFile mFile;
+    CPrintDataScanner mScan;
+    PathStatus mStatus = PathStatus::Ok;
+};
+
 std::vector<std::pair<std::string, int>> CTq80Model::Start()
 {
     std::vector<std::pair<std::string, int>> ports;
     std::string error;
     if (mOptions.rawPort >= 0) {
         // A job bigger than this is read and dropped.
-        mRaw = std::make_unique<CTcpInbox>(mLoop, CTcpInbox::Mode::Data, 256u << 20);
-        mRaw->OnData([this](std::string data) {
-            Guarded("raw job", [&] {
-                Sync();
-                Spool(std::move(data));
-            });
-        });
+        // Each connection's data goes into a job data file as it arrives.
+        mRaw = std::make_unique<CTcpInbox>(mLoop, CTcpInbox::Mode::Data, 0, kMaxRawConnections, "raw port");
+        mRaw->OnData([this] { return std::make_unique<CRawJob>(*this); });
         if (!mRaw->Listen(mOptions.bind, mOptions.rawPort, error))
             throw std::runtime_error("raw port: " + error);
         ports.emplace_back("raw", mRaw->Port());
     }
     if (mOptions.controlPort >= 0) {
         // Tests only: the command channel listens on loopback whatever --bind says.
-        mControl = std::make_unique<CTcpInbox>(mLoop, CTcpInbox::Mode::Line, 4096);
+        mControl = std::make_unique<CTcpInbox>(mLoop, CTcpInbox::Mode::Line, 4096, 16, "command channel");
         mControl->SetIdleMs(10000);
         mControl->OnLine([this](const std::string& line) {
             std::string answer = "error the server failed";

@@ -105,6 +105,10 @@ private:
     void WriteServed(const std::string& serverPath, const std::string& content, unsigned mode = 0644);
     [[nodiscard]] std::optional<std::string> ReadServed(const std::string& serverPath,
                                                         std::uint64_t maxBytes = kMaxReadBytes) const;
+    // A raw job larger than this is read and dropped; this many raw
+    // connections at once (CUPS sends one job at a time).
+    static constexpr std::uint64_t kMaxRawJobBytes = 256u << 20;
+    static constexpr std::size_t kMaxRawConnections = 16;
     // The most the model reads of one of its files: what a client may store.
     static constexpr std::uint64_t kMaxReadBytes = 64u << 20;
     void RemoveServed(const std::string& serverPath);
@@ -115,7 +119,8 @@ private:
     void Guarded(const char* what, const std::function<void()>& work);
 
     // simulation
-    void Settle();
+    // Runs the transitions due now; true when any ran.
+    [[nodiscard]] bool Settle();
     void Progress(double ms);
     [[nodiscard]] double NextEventIn() const;
     [[nodiscard]] bool PrinterRuns() const;
@@ -191,6 +196,7 @@ private:
 
     std::string mLastJobList;
     bool mStateDirty = false;
+    bool mListDirty = true; // something the job list shows may have changed
 
     std::unique_ptr<CTcpInbox> mRaw;
     std::unique_ptr<CTcpInbox> mControl;

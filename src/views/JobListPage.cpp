@@ -117,6 +117,10 @@ void CJobListPage::OnInitDialog(IDialogView& /*view*/)
             mList->InsertColumn(static_cast<int>(c), mColumns[c]);
     mLastServerIdentity.clear();
     mServerIdentity.clear();
+    // Nothing is selected yet.
+    mSelectedMask = 0;
+    EnableJobButtons();
+    EnablePauseResume();
 }
 
 void CJobListPage::SyncList(const CJobTable& table)

@@ -2,13 +2,26 @@
 // them, with titles, owners and creators of realistic length, time stamps
 // written in the console formats), and a refresh in which one job changed:
 // Parse of the new list plus the eight cell texts of every row compared with
-// the ones shown, as the job list page does before it touches a row. Beside
-// them, in the same run, the anchor: the server tests' reader of the same
-// file (std::string copies and strtol, no time formatting, no rights).
+// the ones shown, as the job list page does before it touches a row. Then
+// the job list page itself: Parse plus SyncList of the 100 jobs into an
+// empty report list, and Parse plus SyncList of a refresh in which one job
+// changed (the report list is the tests' plain one, so the figure is the
+// page's own work, not a widget's). Beside them, in the same run, the
+// anchor: the server tests' reader of the same file (std::string copies and
+// strtol, no time formatting, no rights).
 #include "admin/DateTimeFormats.h"
 #include "admin/Rights.h"
+#include "base/Clock.h"
+#include "base/DiagnosticLog.h"
 #include "base/MessageCatalog.h"
+#include "base/Prompts.h"
+#include "link/LinkContext.h"
 #include "server/model_readers.h"
+#include "support/FakeDialogView.h"
+#include "support/FakeReportList.h"
+#include "support/QueuedPrompts.h"
+#include "tickets/ControlFileNamer.h"
+#include "views/JobListPage.h"
 #include "views/JobTable.h"
 
 #include <benchmark/benchmark.h>
@@ -127,6 +140,88 @@ void BM_JobListRefreshOneJobChanged(benchmark::State& state)
         static_cast<double>(changedCells) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_JobListRefreshOneJobChanged);
+
+// The page's view of the application: the fixture's table, rights and formats.
+class BenchHost final : public IJobListHost
+{
+public:
+    explicit BenchHost(Fixture& f) : mF(f), mTable(f.catalog) {}
+    [[nodiscard]] const CMessageCatalog& Catalog() const override { return mF.catalog; }
+    [[nodiscard]] const CJobTable* JobTable() const override { return &mTable; }
+    [[nodiscard]] std::uint32_t CopierPauseBits() const override { return 0; }
+    [[nodiscard]] bool HasRight(std::string_view name) const override
+    {
+        return kestrel::HasRight(mF.rights, name, kAccessOperator);
+    }
+    [[nodiscard]] const ConsoleDateTimeFormats& DateTimeFormats() const override { return mF.formats; }
+    [[nodiscard]] std::string ServerIdentity() const override { return {}; }
+    CControlFileNamer& ControlFileNames() override { return mNames; }
+
+    CJobTable& Table() { return mTable; }
+
+private:
+    Fixture& mF;
+    CJobTable mTable;
+    CControlFileNamer mNames{0};
+};
+
+struct PageFixture
+{
+    PageFixture() : log(clock), link(clock, log)
+    {
+        page.LoadTexts();
+        page.Bind(&view, &list);
+    }
+    void Refresh(const std::string& file)
+    {
+        host.Table().Parse(file, f.Context());
+        page.SyncList(host.Table());
+    }
+
+    Fixture f;
+    ManualClock clock;
+    DiagnosticLog log;
+    CLinkContext link;
+    QueuedPrompts prompts;
+    BenchHost host{f};
+    CJobListPage page{link, prompts, host};
+    test::FakeReportList list;
+    FakeDialogView view;
+};
+
+// Parse, then SyncList into an empty list: 100 rows inserted, 800 texts set.
+void BM_JobListParseAndSyncFull(benchmark::State& state)
+{
+    PageFixture p;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.list.DeleteAllRows();
+        state.ResumeTiming();
+        p.Refresh(p.f.file);
+        benchmark::DoNotOptimize(p.list.rows.data());
+    }
+    if (p.list.RowCount() != kJobs)
+        state.SkipWithError("the list did not fill");
+}
+BENCHMARK(BM_JobListParseAndSyncFull);
+
+// Parse, then SyncList of a list in which one job changed (it flips back and
+// forth): no row moves, two texts are set.
+void BM_JobListParseAndSyncOneChanged(benchmark::State& state)
+{
+    PageFixture p;
+    p.Refresh(p.f.file);
+    p.list.ResetCounts();
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        p.Refresh(flip ? p.f.changed : p.f.file);
+    }
+    if (p.list.inserts != 0 || p.list.deletes != 0 ||
+        p.list.textSets != 2 * static_cast<std::int64_t>(state.iterations()))
+        state.SkipWithError("a refresh did more than set the two changed texts");
+}
+BENCHMARK(BM_JobListParseAndSyncOneChanged);
 
 void BM_ServerTestReaderOfTheSameList(benchmark::State& state)
 {

@@ -30,6 +30,13 @@ inline constexpr int kIdLogonDialog = 195;
 inline constexpr int kIdUserRightsDialog = 197;
 inline constexpr int kIdChangePasswordDialog = 200;
 inline constexpr int kIdSetTimeDialog = 202;
+inline constexpr int kIdDetailsAdvancedDialog = 205; // the reprint sheet's "Advanced" page
+inline constexpr int kIdDetailsSimpleDialog = 206;   // its "Simple" page
+inline constexpr int kIdDetailsSheetCaption = 104;   // string resource: "Reprint Options"
+// The Reprint Options sheet is a property sheet, which has no template of
+// its own; the toolkit builds it from this one (its tab control with the
+// two pages, and the sheet's buttons).
+inline constexpr int kIdDetailsSheetDialog = 20400;
 
 // ---- Standard buttons
 inline constexpr int kIdOk = 1;
@@ -152,5 +159,17 @@ inline constexpr int kIdAcctTypeFirst = 1104;   // text, database, spreadsheet
 
 // ---- Main sheet: the tab control the sheet takes over
 inline constexpr int kIdSheetTabControl = 12320;
+
+// ---- Property sheets: the buttons besides OK and Cancel
+inline constexpr int kIdSheetHelp = 9;
+inline constexpr int kIdSheetApply = 12321;
+
+// ---- Reprint Options pages (205, 206) and their in-place editors
+inline constexpr int kIdDetailsGroup = 1000;      // "Configuration:" / "Job Details:"
+inline constexpr int kIdPropertyList = 1001;      // Advanced: the configuration items
+inline constexpr int kIdDetailsLineList = 1006;   // Simple: the job lines and changed options
+inline constexpr int kIdSimpleEditorPlace = 1007; // Simple: hidden, where the first editor goes
+inline constexpr int kIdPropListEditor = 10000;   // a choice list or combo box editor
+inline constexpr int kIdPropEditEditor = 10001;   // an edit field editor
 
 } // namespace kestrel

@@ -85,6 +85,7 @@ public:
     [[nodiscard]] State CurrentState() const { return mState; }
     [[nodiscard]] const std::optional<SheetJob>& Job() const { return mJob; }
     [[nodiscard]] CReprintOptions& Options() { return mOptions; }
+    [[nodiscard]] const CReprintOptions& Options() const { return mOptions; }
     [[nodiscard]] bool Loaded() const { return mLoaded; }
     // The reprint option string built on OK.
     [[nodiscard]] const std::string& ReprintString() const { return mReprint; }

@@ -151,6 +151,9 @@ public:
     int Run();
 
     [[nodiscard]] CControlSet& Controls() { return mControls; }
+    // The dialog's logic (a custom control of the template may need it; it
+    // is there already while the controls are built).
+    [[nodiscard]] IDialogLogic& Logic() const { return mLogic; }
 
 protected:
     // Escape and the close box come to the logic as Cancel.

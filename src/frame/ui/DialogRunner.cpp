@@ -2,13 +2,15 @@
 #include "frame/ui/DialogRunner.h"
 
 #include "admin/ui/AdminTemplates.h"
+#include "tickets/ui/DetailsSheet.h"
+#include "tickets/ui/TicketTemplates.h"
 #include "views/ui/ViewTemplates.h"
 
 namespace kestrel {
 
 const DialogTemplate* FindDialogTemplate(int id)
 {
-    for (std::span<const DialogTemplate> templates : {ViewTemplates(), AdminTemplates()})
+    for (std::span<const DialogTemplate> templates : {ViewTemplates(), AdminTemplates(), TicketTemplates()})
         for (const DialogTemplate& t : templates)
             if (t.id == id)
                 return &t;
@@ -26,8 +28,11 @@ int CQtDialogRunner::RunModal(IDialogLogic& logic)
     if (!tmpl)
         return kIdCancel;
     const auto factory = mFactories.find(tmpl->id);
-    CTemplateDialog dialog(*tmpl, logic, mParent.data(),
-                           factory == mFactories.end() ? CustomControlFactory{} : factory->second);
+    CustomControlFactory custom = factory == mFactories.end() ? CustomControlFactory{} : factory->second;
+    // The reprint sheet's pages are its template's custom control.
+    if (!custom && tmpl->id == kIdDetailsSheetDialog)
+        custom = DetailsSheetFactory();
+    CTemplateDialog dialog(*tmpl, logic, mParent.data(), custom);
     return dialog.Run();
 }
 

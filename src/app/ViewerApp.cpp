@@ -66,6 +66,7 @@ CViewerApp::CViewerApp(const Clock& clock, const AppPorts& ports)
 {
     mLink.SetPrompts(&ports.prompts);
     SetPage(kPageJobList, &mJobListPage);
+    mJobListPage.SetReprintSheet(this);
     mAccessLevel = kAccessUser;
     accounting = AccountingSettings{};
     beepOnError = 0;
@@ -502,6 +503,22 @@ std::uint32_t CViewerApp::CopierPauseBits() const
 std::string CViewerApp::ServerIdentity() const
 {
     return mLink.Pump().ServerShareName();
+}
+
+void CViewerApp::RunReprintSheet(std::size_t slot, std::uint32_t jobNumber)
+{
+    if (!mJobTable || !mCatalog || slot >= CJobTable::kSlots)
+        return;
+    const JobRecord& record = mJobTable->Slot(slot);
+    // The row's job has gone from the table: nothing to reprint.
+    if (!record.InUse() || record.jobNumber != jobNumber)
+        return;
+    SheetJob job;
+    job.number = record.jobNumber;
+    job.name = std::string(record.name.View());
+    job.owner = std::string(record.owner.View());
+    job.count = static_cast<std::int32_t>(record.count);
+    (void)mReprintSheet.Run(job, mAdmin.ConfigurationText(), *mCatalog);
 }
 
 // ---- What the polls see of the copier status record

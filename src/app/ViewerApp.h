@@ -22,6 +22,7 @@
 #include "frame/ServerChooser.h"
 #include "link/LinkContext.h"
 #include "tickets/ControlFileNamer.h"
+#include "tickets/ReprintSheetOpener.h"
 #include "tickets/TicketExchange.h"
 #include "views/CopierStatus.h"
 #include "views/JobListPage.h"
@@ -100,7 +101,8 @@ class CViewerApp final : private IChooserHost,
                          private IAdminCommandHost,
                          private IJobListSink,
                          private IJobListHost,
-                         private IStatusPageHost
+                         private IStatusPageHost,
+                         private IReprintSheet
 {
 public:
     // Queries the OS version (OsVersionKnown() tells whether that worked;
@@ -168,6 +170,8 @@ public:
     CControlFileNamer& ControlFileNames() override { return mControlFileNames; }
     // The ticket exchange of the reprint sheet (one for the program).
     CTicketExchange& TicketExchange() { return mTicketExchange; }
+    // What opens the Reprint Options sheet (the job list page's Reprint Job).
+    CReprintSheetOpener& ReprintSheet() { return mReprintSheet; }
     // The console date and time formats, built at start-up.
     [[nodiscard]] const ConsoleDateTimeFormats& DateTimeFormats() const override { return mFormats; }
     // The name the per-job rights compare with a job's owner; nothing sets
@@ -282,6 +286,11 @@ private:
     // IJobListHost
     [[nodiscard]] std::uint32_t CopierPauseBits() const override;
     [[nodiscard]] std::string ServerIdentity() const override;
+    // IReprintSheet: the job list page's Reprint Job opens the Reprint
+    // Options sheet for the job of a slot, with the configuration text
+    // fetched at connect, and hands it the tick while it runs.
+    void RunReprintSheet(std::size_t slot, std::uint32_t jobNumber) override;
+    void StepReprintSheet() override { mReprintSheet.Step(); }
 
     void ReadMachinePorts();
     void FrameStep(std::optional<int> page);
@@ -322,6 +331,7 @@ private:
     CServerChooser mChooser;
     CControlFileNamer mControlFileNames;
     CTicketExchange mTicketExchange{mLink.Queue(), mControlFileNames};
+    CReprintSheetOpener mReprintSheet{mLink, mTicketExchange, mPorts.dialogs, mPorts.prompts};
     std::optional<OsVersion> mOsVersion;
     std::int32_t mAccessLevel = kAccessUser;
     CRightsTable mRights;

@@ -18,6 +18,8 @@
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/QtAlert.h"
 #include "frame/ui/QtShell.h"
+#include "platform/CupsPrinterList.h"
+#include "platform/CupsRawSpooler.h"
 #include "platform/LocalePatterns.h"
 #include "platform/PrinterList.h"
 #include "platform/SaveFile.h"
@@ -161,6 +163,10 @@ int main(int argc, char** argv)
     CStoreSettings settings(store);
     CPrinterList printers(store);
     CSaveFile files;
+    // Downloads go to the scheduler's queues only: a printer machine.ini
+    // lists has no queue to take a raw job.
+    CCupsPrinterList spoolPrinters;
+    CCupsRawSpooler spooler;
     CQtDialogRunner runner;
     CDialogPrompts dialogPrompts(runner);
     ScreenshotPrompts screenshotPrompts;
@@ -169,7 +175,8 @@ int main(int argc, char** argv)
     CQtShell shell;
     CQtAlert alert;
     CViewerApp app(clock, AppPorts{settings, shell, prompts, printers, runner,
-                                   ReadLocalePatterns(QLocale::system()), &alert, &files});
+                                   ReadLocalePatterns(QLocale::system()), &alert, &files, &spooler,
+                                   &spoolPrinters});
     if (!app.OsVersionKnown()) {
         std::fprintf(stderr, "kestrel-viewer: the operating system version cannot be read\n");
         return 1;

@@ -1,6 +1,8 @@
 // The application object: start-up order, the tick and its gate, shut-down.
 #include "app/ViewerApp.h"
 
+#include "admin/CalibrationDialog.h"
+#include "admin/DownloadDialog.h"
 #include "base/CatalogEntries.h"
 #include "base/CheckedFormat.h"
 #include "base/Prompts.h"
@@ -70,6 +72,8 @@ CViewerApp::CViewerApp(const Clock& clock, const AppPorts& ports)
     mAccessLevel = kAccessUser;
     accounting = AccountingSettings{};
     beepOnError = 0;
+    mCommands.SetDialogHooks({[this] { return MakeDownloadDialog(); },
+                              [this](int mode) { return MakeCalibrationWizard(mode); }});
 }
 
 CViewerApp::~CViewerApp()
@@ -294,6 +298,10 @@ void CViewerApp::FrameStep(std::optional<int> page)
         return;
     UpdateTitle();
     mAdmin.AdminStep();
+    if (mAdmin.MediaRevision() != mMediaRevision) {
+        mMediaRevision = mAdmin.MediaRevision();
+        (void)mMediaLists.LoadFetched(std::string(CMediaLists::kMarker) + mAdmin.MediaText());
+    }
     UpdatePanes();
 }
 
@@ -478,6 +486,32 @@ void CViewerApp::ClearJobList()
 std::uint32_t CViewerApp::CopierType() const
 {
     return mCopierStatus ? mCopierStatus->copierType() : 0;
+}
+
+// ---- The dialogs of the Files and Tintwise commands
+
+std::string CViewerApp::DownloadSenderName() const
+{
+    const IAppSettings& settings = mPorts.settings;
+    return settings.MachineValueIn(settings.RegistryRoot() + "0", "Name").value_or(std::string());
+}
+
+std::unique_ptr<IDialogLogic> CViewerApp::MakeDownloadDialog()
+{
+    if (!mPorts.spooler)
+        return nullptr;
+    IPrinterList& printers = mPorts.spoolPrinters ? *mPorts.spoolPrinters : mPorts.printers;
+    return std::make_unique<CDownloadDialog>(mLink, mPorts.prompts, printers, *mPorts.spooler, *mCatalog,
+                                             mFormats, mClock, DownloadSenderName());
+}
+
+std::unique_ptr<IDialogLogic> CViewerApp::MakeCalibrationWizard(int mode)
+{
+    calibrationMode = mode;
+    const std::vector<PaperSource> sources =
+        mCopierStatus ? CCalibrationWizard::SourcesFrom(*mCopierStatus) : std::vector<PaperSource>{};
+    return std::make_unique<CCalibrationDialog>(*mCatalog, mLog, mLink, mAdmin, calibrationMode, mMediaLists,
+                                                sources);
 }
 
 // ---- The job list

@@ -11,6 +11,7 @@
 
 #include "admin/AccountingSettings.h"
 #include "admin/DateTimeFormats.h"
+#include "admin/MediaLists.h"
 #include "admin/Passwords.h"
 #include "admin/Rights.h"
 #include "app/Shell.h"
@@ -43,9 +44,11 @@ struct CatalogEntry;
 class CFetchTransfer;
 class CSendTransfer;
 class IAlert;
+class IDialogLogic;
 class IDialogRunner;
 class IFileSaver;
 class IPrinterList;
+class IRawSpooler;
 class Prompts;
 
 // The operating system version as the system reports it. The form view
@@ -91,6 +94,12 @@ struct AppPorts
     // Saves the files the user chooses (accounting export, error log); none:
     // every save is refused as a file that cannot be opened.
     IFileSaver* files = nullptr;
+    // Raw print jobs for the download of files for printing; none: the
+    // Download Files dialog is not available.
+    IRawSpooler* spooler = nullptr;
+    // The printers raw jobs can go to, offered when the download knows no
+    // printer; none: the printers above.
+    IPrinterList* spoolPrinters = nullptr;
 
     // The patterns of the C locale: the formats when nothing else is known.
     [[nodiscard]] static LocaleDateTimeInfo DefaultLocale();
@@ -172,6 +181,19 @@ public:
     CTicketExchange& TicketExchange() { return mTicketExchange; }
     // What opens the Reprint Options sheet (the job list page's Reprint Job).
     CReprintSheetOpener& ReprintSheet() { return mReprintSheet; }
+    // The calibration paper sizes and media types, read from the server's
+    // media file after each fetch that brought one (empty before the first).
+    [[nodiscard]] const CMediaLists& MediaLists() const { return mMediaLists; }
+    // The Download Files dialog for one modal run; none while no spooler is
+    // there. The opener registers it for the tick while it runs.
+    [[nodiscard]] std::unique_ptr<IDialogLogic> MakeDownloadDialog();
+    // The calibration wizard on a calibration mode (the Tintwise commands),
+    // with the media lists and the copier's paper sources as they are now;
+    // its commands go through the engine's PostScript send slot.
+    [[nodiscard]] std::unique_ptr<IDialogLogic> MakeCalibrationWizard(int mode);
+    // The sender's name of a download's job header: the "Name" value of
+    // the key "<registry root>0" (empty when there is none).
+    [[nodiscard]] std::string DownloadSenderName() const;
     // The console date and time formats, built at start-up.
     [[nodiscard]] const ConsoleDateTimeFormats& DateTimeFormats() const override { return mFormats; }
     // The name the per-job rights compare with a job's owner; nothing sets
@@ -341,6 +363,8 @@ private:
     NoJobs mNoJobs;
     std::unique_ptr<CJobTable> mJobTable;
     ConsoleDateTimeFormats mFormats;
+    CMediaLists mMediaLists;
+    std::uint64_t mMediaRevision = 0; // the engine's media revision last read
     std::string mConsoleUser;
     // Counts the status replies parsed, so the panes are rebuilt only after one.
     std::uint64_t mStatusRevision = 0;

@@ -24,6 +24,10 @@ public:
     [[nodiscard]] virtual std::string RegistryRoot() const = 0;
     // A machine value under the current root; none when missing.
     [[nodiscard]] virtual std::optional<std::string> MachineValue(std::string_view name) const = 0;
+    // A machine value of any key path (the download's sender name lives in
+    // the key "<root>0"); none when missing.
+    [[nodiscard]] virtual std::optional<std::string> MachineValueIn(std::string_view keyPath,
+                                                                    std::string_view name) const = 0;
     // Loads the catalog from the folder "ViewerPath" names; false when the
     // value is missing or the file is not loaded.
     [[nodiscard]] virtual bool LoadCatalog(CMessageCatalog& catalog) const = 0;

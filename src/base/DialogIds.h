@@ -37,6 +37,7 @@ inline constexpr int kIdDetailsSheetCaption = 104;   // string resource: "Reprin
 // its own; the toolkit builds it from this one (its tab control with the
 // two pages, and the sheet's buttons).
 inline constexpr int kIdDetailsSheetDialog = 20400;
+inline constexpr int kIdCalibrationWizard = 204; // "Tintwise"
 
 // ---- Standard buttons
 inline constexpr int kIdOk = 1;
@@ -82,6 +83,24 @@ inline constexpr int kIdProgressLine = 1224;
 // ---- About dialog (100)
 inline constexpr int kIdAboutPicture = 1000;
 inline constexpr int kIdAboutText = 1001;
+
+// ---- Download Files for Printing (106)
+inline constexpr int kIdDownloadList = 1118;     // the files still to send: path, size
+inline constexpr int kIdDownloadSelect = 1123;   // "Select File(s)"
+inline constexpr int kIdDownloadStart = 1119;    // "Download File(s)"
+inline constexpr int kIdDownloadSpooling = 1126; // the file being sent
+inline constexpr int kIdDownloadProgress = 1125; // its progress
+// (Close is the Cancel button, 2.)
+
+// ---- Calibration wizard (204)
+inline constexpr int kIdWizardPicture = 1236;   // the frame the picture is drawn in
+inline constexpr int kIdWizardPageText = 1162;
+inline constexpr int kIdWizardPaperLabel = 1244;
+inline constexpr int kIdWizardPaperList = 1143;
+inline constexpr int kIdWizardMediaList = 1144;
+inline constexpr int kIdWizardBack = 1238;
+inline constexpr int kIdWizardNext = 1237; // never shown
+// (OK, 1, is captioned per page; Cancel is 2.)
 
 // ---- Message dialog (168) and error dialog (164)
 inline constexpr int kIdMessageText = 1115;

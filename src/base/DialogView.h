@@ -50,6 +50,13 @@ struct ListColumn
     bool inDialogUnits = false;
 };
 
+// Where a control sits: a rectangle in pixels of its dialog's client area.
+struct ControlRect
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ControlRect&) const = default;
+};
+
 class IDialogView
 {
 public:
@@ -94,6 +101,14 @@ public:
     virtual void SetRange(int id, int lower, int upper) = 0;
     virtual void SetPosition(int id, int position) = 0;
     [[nodiscard]] virtual int Position(int id) const = 0;
+
+    // Placing controls at run time (a dialog that lays its pages out over a
+    // picture): a control's rectangle, moving and sizing it, and raising it
+    // above the controls it overlaps. A view that cannot place controls
+    // reports an empty rectangle and ignores the rest.
+    [[nodiscard]] virtual ControlRect Geometry(int id) const { return {}; }
+    virtual void SetGeometry(int id, const ControlRect& rect) {}
+    virtual void Raise(int id) {}
 
     // Ends a modal dialog with a result (kIdOk, kIdCancel or another id).
     virtual void EndDialog(int result) = 0;

@@ -35,7 +35,8 @@ struct SaveFileChoice
 struct OpenFilesChoice
 {
     std::string title;
-    std::string filter; // e.g. "All Files (*)"
+    std::string filter; // e.g. "All Files (*)"; several separated by ";;"
+    std::string folder; // where the dialog opens (empty: where it likes)
 };
 
 // The six texts of the Job Error dialog, each shown cut to 255 characters.

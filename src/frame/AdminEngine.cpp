@@ -152,6 +152,7 @@ void CAdminEngine::ActOn(int option, std::string text)
             while (at < text.size() && IsBlank(text[at]))
                 ++at;
             mMediaText = text.substr(at);
+            ++mMediaRevision;
         }
         return;
     }
@@ -250,6 +251,7 @@ void CAdminEngine::StepCommandSend()
     if (!send.Done())
         return;
     const std::uint16_t result = send.Result();
+    mLastCommandResult = result;
     mCommandSend.reset();
     mLink.LowerBusy();
     if (result != khbReadSessionAllOK) {

@@ -15,6 +15,8 @@
 // about it looks done.
 #pragma once
 
+#include "admin/CommandSlot.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -69,7 +71,7 @@ public:
     [[nodiscard]] virtual std::string CatalogText(int section, int entry) const = 0;
 };
 
-class CAdminEngine
+class CAdminEngine final : public ICommandSlot
 {
 public:
     // The configuration file is fetched into a buffer of this size, within
@@ -111,8 +113,11 @@ public:
     // pending, raises the busy count and keeps the text for the command
     // send slot; false (nothing done) otherwise, so a second command while
     // one is pending is dropped.
-    [[nodiscard]] bool SendCommandText(std::string text);
-    [[nodiscard]] bool CommandSendPending() const { return mCommandSend != nullptr; }
+    [[nodiscard]] bool SendCommandText(std::string text) override;
+    [[nodiscard]] bool CommandSendPending() const override { return mCommandSend != nullptr; }
+    // The result of the command that left the slot last (the calibration
+    // wizard waits for its own).
+    [[nodiscard]] std::uint16_t LastCommandResult() const override { return mLastCommandResult; }
     // The text pending or last sent.
     [[nodiscard]] const std::string& CommandText() const { return mCommandText; }
 
@@ -138,6 +143,9 @@ public:
     [[nodiscard]] bool ConfigurationLoaded() const { return mConfigLoaded; }
     // The calibration media text: what followed "%%BeginData:" in the media file.
     [[nodiscard]] const std::string& MediaText() const { return mMediaText; }
+    // Counts the media files that arrived with the marker, so the
+    // calibration media lists are read again after each.
+    [[nodiscard]] std::uint64_t MediaRevision() const { return mMediaRevision; }
     [[nodiscard]] bool ConfigFetchPending() const { return mConfigFetch != nullptr; }
     [[nodiscard]] int ConfigFetchOption() const { return mConfigOption; }
 
@@ -164,6 +172,7 @@ private:
     bool mConfigLoaded = false;
     std::string mConfigText;
     std::string mMediaText;
+    std::uint64_t mMediaRevision = 0;
 
     // The frame's wait window and cursor while a configuration fetch runs.
     void* mWaitWindow = nullptr;
@@ -175,6 +184,7 @@ private:
 
     std::unique_ptr<CSendTransfer> mCommandSend; // mSendPSPtr
     std::string mCommandText;
+    std::uint16_t mLastCommandResult = 0;
 
     std::unique_ptr<CFetchTransfer> mAccountingFetch;
     bool mAccountingPending = false;

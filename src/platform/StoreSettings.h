@@ -18,6 +18,11 @@ public:
     {
         return mStore.MachineValue(name);
     }
+    [[nodiscard]] std::optional<std::string> MachineValueIn(std::string_view keyPath,
+                                                            std::string_view name) const override
+    {
+        return mStore.MachineValueIn(keyPath, name);
+    }
     [[nodiscard]] bool LoadCatalog(CMessageCatalog& catalog) const override
     {
         return kestrel::LoadCatalog(catalog, mStore);

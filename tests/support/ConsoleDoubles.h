@@ -42,6 +42,14 @@ public:
             return std::nullopt;
         return it->second;
     }
+    [[nodiscard]] std::optional<std::string> MachineValueIn(std::string_view keyPath,
+                                                            std::string_view name) const override
+    {
+        const auto it = machineKeys.find(std::string(keyPath) + "|" + std::string(name));
+        if (it == machineKeys.end())
+            return std::nullopt;
+        return it->second;
+    }
     [[nodiscard]] bool LoadCatalog(CMessageCatalog& catalog) const override
     {
         return !catalogPath.empty() && catalog.LoadFile(catalogPath);
@@ -70,6 +78,8 @@ public:
     std::string catalogPath = KESTREL_CATALOG_PATH;
     std::vector<std::string> roots;
     std::map<std::string, std::string> machine;
+    // Values of other keys, by "<key path>|<name>" (exact).
+    std::map<std::string, std::string> machineKeys;
     std::map<std::string, std::string> profile;
     std::string profileKey;
 };

@@ -182,4 +182,10 @@ int FakeDialogView::Position(int id) const
     return c ? c->position : 0;
 }
 
+ControlRect FakeDialogView::Geometry(int id) const
+{
+    const Control* c = Find(id);
+    return c ? c->rect : ControlRect{};
+}
+
 } // namespace kestrel

@@ -34,6 +34,8 @@ public:
         int lower = 0, upper = 100, position = 0;
         int redrawOffs = 0; // SetRedraw(false) calls not yet undone
         std::vector<ListColumn> columns;
+        ControlRect rect;
+        int raisedAt = 0; // the order of the last Raise (0: never raised)
     };
 
     // The logic that the user's actions go to (may be null).
@@ -83,6 +85,9 @@ public:
     void SetRange(int id, int lower, int upper) override;
     void SetPosition(int id, int position) override { mControls[id].position = position; }
     [[nodiscard]] int Position(int id) const override;
+    [[nodiscard]] ControlRect Geometry(int id) const override;
+    void SetGeometry(int id, const ControlRect& rect) override { mControls[id].rect = rect; }
+    void Raise(int id) override { mControls[id].raisedAt = ++mRaises; }
     void EndDialog(int result) override { mResult = result; }
 
 private:
@@ -91,6 +96,7 @@ private:
     IDialogLogic* mLogic = nullptr;
     std::map<int, Control> mControls;
     int mFocus = 0;
+    int mRaises = 0;
     std::optional<int> mResult;
 };
 

@@ -97,6 +97,7 @@ std::optional<std::string> QueuedPrompts::ChooseSaveFile(const SaveFileChoice& c
 std::vector<std::string> QueuedPrompts::ChooseOpenFiles(const OpenFilesChoice& choice)
 {
     mShown.push_back({Kind::OpenFiles, choice.title});
+    mLastOpenChoice = choice;
     if (mOpenFiles.empty())
         return {};
     std::vector<std::string> files = std::move(mOpenFiles.front());

@@ -63,6 +63,8 @@ public:
     [[nodiscard]] const JobErrorTexts& lastJobError() const { return mLastJobError; }
     // The printers the last printer choice offered.
     [[nodiscard]] const std::vector<std::string>& lastPrinters() const { return mLastPrinters; }
+    // What the last multi-file open choice offered.
+    [[nodiscard]] const OpenFilesChoice& lastOpenChoice() const { return mLastOpenChoice; }
     void clear() { mShown.clear(); }
 
     // Wait windows shown and not closed, with the template of each.
@@ -79,6 +81,7 @@ private:
     std::vector<Shown> mShown;
     JobErrorTexts mLastJobError;
     std::vector<std::string> mLastPrinters;
+    OpenFilesChoice mLastOpenChoice;
     std::vector<int> mWindowTemplates;
     std::vector<std::size_t> mOpenWindows;
     std::size_t mNextWindow = 1;

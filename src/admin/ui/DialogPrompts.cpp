@@ -148,6 +148,8 @@ std::vector<std::string> CDialogPrompts::ChooseOpenFiles(const OpenFilesChoice& 
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(FromCatalogText(choice.filter));
+    if (!choice.folder.empty())
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(choice.folder)));
     std::vector<std::string> out;
     if (dialog.exec() != QDialog::Accepted)
         return out;

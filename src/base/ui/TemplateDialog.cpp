@@ -576,6 +576,34 @@ int CControlSet::Position(int id) const
     return bar ? bar->value() : 0;
 }
 
+ControlRect CControlSet::Geometry(int id) const
+{
+    const QWidget* w = Control(id);
+    if (!w)
+        return {};
+    const QRect r = w->geometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void CControlSet::SetGeometry(int id, const ControlRect& rect)
+{
+    if (QWidget* w = Control(id)) {
+        QRect r(rect.x, rect.y, std::max(rect.width, 0), std::max(rect.height, 0));
+        // A drop-down list's height counts its list, as the system's does;
+        // the box itself keeps its own height.
+        if (qobject_cast<QComboBox*>(w))
+            r.setHeight(std::min(r.height(), w->sizeHint().height()));
+        if (w->geometry() != r)
+            w->setGeometry(r);
+    }
+}
+
+void CControlSet::Raise(int id)
+{
+    if (QWidget* w = Control(id))
+        w->raise();
+}
+
 void CControlSet::EndDialog(int result)
 {
     if (mEnd)

@@ -118,6 +118,9 @@ public:
     void SetRange(int id, int lower, int upper) override;
     void SetPosition(int id, int position) override;
     [[nodiscard]] int Position(int id) const override;
+    [[nodiscard]] ControlRect Geometry(int id) const override;
+    void SetGeometry(int id, const ControlRect& rect) override;
+    void Raise(int id) override;
     void EndDialog(int result) override;
 
 private:

@@ -2,6 +2,7 @@
 #include "frame/ui/DialogRunner.h"
 
 #include "admin/ui/AdminTemplates.h"
+#include "admin/ui/PrintTemplates.h"
 #include "tickets/ui/DetailsSheet.h"
 #include "tickets/ui/TicketTemplates.h"
 #include "views/ui/ViewTemplates.h"
@@ -10,11 +11,22 @@ namespace kestrel {
 
 const DialogTemplate* FindDialogTemplate(int id)
 {
-    for (std::span<const DialogTemplate> templates : {ViewTemplates(), AdminTemplates(), TicketTemplates()})
+    for (std::span<const DialogTemplate> templates :
+         {ViewTemplates(), AdminTemplates(), TicketTemplates(), PrintTemplates()})
         for (const DialogTemplate& t : templates)
             if (t.id == id)
                 return &t;
     return nullptr;
+}
+
+CustomControlFactory TemplateCustomControls(int id)
+{
+    if (id == kIdCalibrationWizard)
+        return WizardControls();
+    // The reprint sheet's pages are its template's custom control.
+    if (id == kIdDetailsSheetDialog)
+        return DetailsSheetFactory();
+    return {};
 }
 
 void CQtDialogRunner::SetCustomFactory(int templateId, CustomControlFactory factory)
@@ -28,11 +40,8 @@ int CQtDialogRunner::RunModal(IDialogLogic& logic)
     if (!tmpl)
         return kIdCancel;
     const auto factory = mFactories.find(tmpl->id);
-    CustomControlFactory custom = factory == mFactories.end() ? CustomControlFactory{} : factory->second;
-    // The reprint sheet's pages are its template's custom control.
-    if (!custom && tmpl->id == kIdDetailsSheetDialog)
-        custom = DetailsSheetFactory();
-    CTemplateDialog dialog(*tmpl, logic, mParent.data(), custom);
+    CTemplateDialog dialog(*tmpl, logic, mParent.data(),
+                           factory == mFactories.end() ? TemplateCustomControls(tmpl->id) : factory->second);
     return dialog.Run();
 }
 

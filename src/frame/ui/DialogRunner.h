@@ -14,6 +14,9 @@ namespace kestrel {
 // The template with this id among every subsystem's templates; none when
 // there is no such template.
 [[nodiscard]] const DialogTemplate* FindDialogTemplate(int id);
+// The custom controls a template's own subsystem builds (the calibration
+// wizard's picture); empty when it has none.
+[[nodiscard]] CustomControlFactory TemplateCustomControls(int id);
 
 class CQtDialogRunner final : public IDialogRunner
 {
@@ -23,7 +26,7 @@ public:
     // The owner of the dialogs (the main frame once it exists).
     void SetParent(QWidget* parent) { mParent = parent; }
     // Controls of kind Custom in the template with this id are built by
-    // this factory.
+    // this factory (instead of the template's own).
     void SetCustomFactory(int templateId, CustomControlFactory factory);
 
     // Runs the dialog; kIdCancel when its template is unknown.

@@ -10,8 +10,8 @@ Written, and committed beside this program:
       signal image list 214 (eight images of 48 x 48 side by side, 8 bits,
       the mask colour red 0, green 128, blue 128 where nothing is drawn),
       the About picture 209 (8 bits) and the calibration wizard's picture
-      208 (24 bits: it has no colour table and shows through the halftone
-      palette);
+      208 (280 x 182, 24 bits: it has no colour table and shows through the
+      halftone palette);
   icon-<n>.png, the program icon at 16, 22, 24, 32, 48, 64, 128 and 256 pixels.
 
 The copiers are drawn front on with their top and right side in an oblique
@@ -602,21 +602,27 @@ def about():
 
 
 def wizard():
-    """The calibration wizard: a target sheet of colour patches laid on the
-    scanner glass, with the scan light passing under it (24 bits)."""
-    w, h = 120, 216
+    """The calibration wizard: the scanner's glass on the left, where the
+    wizard lays out its page (the controls sit from 15% to 59% across and
+    49% to 90% down), and a target sheet of colour patches on the right
+    (24 bits). Drawn in the wizard frame's proportions, so the stretch to
+    the frame keeps its shapes."""
+    w, h = 280, 182
     cv = Canvas(w, h, (255, 255, 255))
     cv.rect(0, 0, w, h, vgrad(0, h, (28, 58, 104), (138, 178, 220)))
-    # the glass
-    gx0, gy0, gx1, gy1 = 10, 120, 110, 204
-    cv.rrect(gx0 - 3, gy0 - 3, gx1 + 3, gy1 + 3, 4, (60, 66, 76))
-    cv.rect(gx0, gy0, gx1, gy1, vgrad(gy0, gy1, (200, 226, 240), (120, 160, 190)))
-    # the scan light
-    for k in range(10, 0, -1):
-        cv.rect(gx0, 164 - k * 1.4, gx1, 164 + k * 1.4, (220, 255, 240), 0.07)
-    cv.rect(gx0, 163, gx1, 165, (240, 255, 248))
+    # the glass, under the page's controls
+    gx0, gy0, gx1, gy1 = 30, 82, 174, 170
+    cv.rrect(gx0 - 4, gy0 - 4, gx1 + 4, gy1 + 4, 5, (60, 66, 76))
+    cv.rect(gx0, gy0, gx1, gy1, vgrad(gy0, gy1, (222, 236, 246), (176, 204, 224)))
+    # the scan light along the glass's upper edge
+    for k in range(6, 0, -1):
+        cv.rect(gx0, gy0, gx1, gy0 + k * 1.2, (220, 255, 240), 0.08)
+    cv.rect(gx0, gy0, gx1, gy0 + 1, (240, 255, 248))
     # the target: a sheet with a grid of hues by lightness, tilted
-    sx, sy, sw, sh = 20, 24, 80, 108
+    cols, rows = 6, 9
+    pw, ph = 9, 10
+    sw, sh = 6 + cols * (pw + 1) + 5, 6 + rows * (ph + 1) + 12
+    sx, sy = 196, 20
     ang = math.radians(-6)
     ca, sa = math.cos(ang), math.sin(ang)
 
@@ -628,8 +634,6 @@ def wizard():
     cv.polygon([T(sx + 2, sy + 3), T(sx + sw + 2, sy + 3), T(sx + sw + 2, sy + sh + 3), T(sx + 2, sy + sh + 3)],
                (0, 0, 0), 0.3)
     cv.polygon([T(sx, sy), T(sx + sw, sy), T(sx + sw, sy + sh), T(sx, sy + sh)], PAPER)
-    cols, rows = 6, 9
-    pw, ph = 11, 10
     for r in range(rows):
         for c in range(cols):
             if c < 5:
@@ -642,9 +646,10 @@ def wizard():
             x0, y0 = sx + 6 + c * (pw + 1), sy + 6 + r * (ph + 1)
             cv.polygon([T(x0, y0), T(x0 + pw, y0), T(x0 + pw, y0 + ph), T(x0, y0 + ph)], col)
     # a smooth ramp across the sheet's foot
-    x0, y0 = sx + 6, sy + 6 + rows * (ph + 1) + 1
-    cv.polygon([T(x0, y0), T(x0 + 71, y0), T(x0 + 71, y0 + 4), T(x0, y0 + 4)],
-               hgrad(T(x0, y0)[0], T(x0 + 71, y0)[0], (255, 0, 0), (0, 0, 255)))
+    x0, y0 = sx + 6, sy + 6 + rows * (ph + 1) + 2
+    x1 = sx + 6 + cols * (pw + 1) - 1
+    cv.polygon([T(x0, y0), T(x1, y0), T(x1, y0 + 4), T(x0, y0 + 4)],
+               hgrad(T(x0, y0)[0], T(x1, y0)[0], (255, 0, 0), (0, 0, 255)))
     return cv
 
 

@@ -7,6 +7,7 @@
 #include "app/Shell.h"
 #include "app/ViewerApp.h"
 #include "base/AppSettings.h"
+#include "base/FileSaver.h"
 #include "base/MessageCatalog.h"
 #include "base/Ports.h"
 #include "base/Prompts.h"
@@ -274,13 +275,29 @@ public:
     std::vector<Notification> notifications;
 };
 
+// Saved files kept in memory; a save can be made to fail.
+class MemoryFileSaver final : public IFileSaver
+{
+public:
+    FileSaveOutcome SaveFile(std::string_view path, std::string_view bytes) override
+    {
+        ++saves;
+        if (outcome == FileSaveOutcome::Saved)
+            files[std::string(path)] = std::string(bytes);
+        return outcome;
+    }
+    FileSaveOutcome outcome = FileSaveOutcome::Saved;
+    std::map<std::string, std::string> files;
+    int saves = 0;
+};
+
 // One console: its settings, shell, prompts and printers, and the
 // application object over them, with recording pages in the sheet.
 struct Console
 {
     explicit Console(const Clock& clock)
-        : shell(log), prompts(log),
-          app(clock, AppPorts{settings, shell, prompts, printers, dialogs, AppPorts::DefaultLocale(), &alert})
+        : shell(log), prompts(log), app(clock, AppPorts{settings, shell, prompts, printers, dialogs,
+                                                        AppPorts::DefaultLocale(), &alert, &files})
     {
         app.SetPage(kPageCopierStatus, &status);
         app.SetPage(kPageJobList, &jobs);
@@ -292,6 +309,7 @@ struct Console
     ListedPrinters printers;
     ScriptedDialogs dialogs;
     RecordingAlert alert;
+    MemoryFileSaver files;
     RecordingPage status;
     RecordingPage jobs;
     CViewerApp app;

@@ -31,9 +31,10 @@ void QueuedPrompts::ShowJobError(const JobErrorTexts& texts)
     mLastJobError = texts;
 }
 
-int QueuedPrompts::ShowMessageBox(std::string_view, std::string_view text, MessageButtons, MessageIcon)
+int QueuedPrompts::ShowMessageBox(std::string_view caption, std::string_view text, MessageButtons buttons,
+                                  MessageIcon icon)
 {
-    mShown.push_back({Kind::MessageBox, std::string(text)});
+    mShown.push_back({Kind::MessageBox, std::string(text), std::string(caption), buttons, icon});
     return NextAnswer(kAnswerOk);
 }
 
@@ -87,6 +88,7 @@ void QueuedPrompts::SetWaitCursor(bool on)
 std::optional<std::string> QueuedPrompts::ChooseSaveFile(const SaveFileChoice& choice)
 {
     mShown.push_back({Kind::SaveFile, choice.title});
+    mLastSaveChoice = choice;
     if (mFileNames.empty())
         return std::nullopt;
     std::optional<std::string> name = std::move(mFileNames.front());

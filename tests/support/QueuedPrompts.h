@@ -32,6 +32,10 @@ public:
     {
         Kind kind;
         std::string text; // the message or question, the job's error text, or a file dialog's title
+        // Message boxes only: the caption, buttons and icon.
+        std::string caption = {};
+        MessageButtons buttons = MessageButtons::Ok;
+        MessageIcon icon = MessageIcon::None;
     };
 
     void ShowMessage(std::string_view text) override;
@@ -61,6 +65,8 @@ public:
     [[nodiscard]] const std::vector<Shown>& shown() const { return mShown; }
     [[nodiscard]] std::vector<std::string> messages() const;
     [[nodiscard]] const JobErrorTexts& lastJobError() const { return mLastJobError; }
+    // What the last save-file choice offered.
+    [[nodiscard]] const SaveFileChoice& lastSaveChoice() const { return mLastSaveChoice; }
     // The printers the last printer choice offered.
     [[nodiscard]] const std::vector<std::string>& lastPrinters() const { return mLastPrinters; }
     // What the last multi-file open choice offered.
@@ -82,6 +88,7 @@ private:
     JobErrorTexts mLastJobError;
     std::vector<std::string> mLastPrinters;
     OpenFilesChoice mLastOpenChoice;
+    SaveFileChoice mLastSaveChoice;
     std::vector<int> mWindowTemplates;
     std::vector<std::size_t> mOpenWindows;
     std::size_t mNextWindow = 1;

@@ -288,6 +288,7 @@ TEST_F(AdminCommandsTest, FilesAndTintwiseRunTheirDialogsInTheirSlots)
 {
     app.SetAccessLevel(kAccessAdministrator);
     Connected(true);
+    commands.SetDialogHooks(AdminDialogHooks{});
     commands.Run(kIdCmdFiles);
     commands.Run(kIdCmdCalibratePrinter);
     EXPECT_TRUE(console.dialogs.ran.empty()) << "no dialog installed: nothing runs";

@@ -110,6 +110,16 @@ TEST_F(JobListPageWidget, RowsClicksAndTheButtons)
     QCoreApplication::sendEvent(list.viewport(), &release2);
     EXPECT_EQ(list.SelectedRow(), -1);
     EXPECT_FALSE(reprint->isEnabled());
+
+    // Deleting the selected row leaves nothing selected (no other job
+    // inherits the selection), and the logic's reselection still works.
+    list.SelectRow(0);
+    ASSERT_TRUE(list.DeleteRow(0));
+    EXPECT_EQ(list.SelectedRow(), -1);
+    EXPECT_EQ(list.FocusedRow(), -1);
+    list.SelectRow(0);
+    EXPECT_EQ(list.SelectedRow(), 0);
+    EXPECT_EQ(list.ItemData(0), 72);
 }
 
 // A list of its own, narrower columns than the list: 60 + 60 pixels in a

@@ -156,6 +156,11 @@ TEST_F(JobListPageTest, SyncListFillsThenTouchesOnlyWhatChanged)
     EXPECT_EQ(list.inserts + list.deletes, 0);
     EXPECT_EQ(list.textSets, 2);
     ExpectRowsShowTheTable();
+
+    // Titles and owners are whoever printed's text: shown as they stand.
+    Arrive({{0x02, 1, 14, "%s%n%x report", "%d%%"}});
+    EXPECT_EQ(list.CellText(0, 0), "%s%n%x report");
+    EXPECT_EQ(list.CellText(0, 6), "%d%%");
 }
 
 TEST_F(JobListPageTest, SyncListOrdersWithoutARebuild)

@@ -242,6 +242,12 @@ int CVListCtrl::InsertRow(int index, std::int64_t itemData)
 
 bool CVListCtrl::DeleteRow(int index)
 {
+    // A deleted row takes its selection with it: the view would otherwise
+    // hand the selection to the next row, and the next Delete Job would
+    // act on a job the user never chose.
+    if (selectionModel() && index >= 0 && index < mModel->Rows() &&
+        (selectionModel()->isSelected(mModel->index(index, 0)) || currentIndex().row() == index))
+        selectionModel()->clear();
     return mModel->RemoveRow(index);
 }
 

@@ -295,9 +295,12 @@ public:
 // application object over them, with recording pages in the sheet.
 struct Console
 {
-    explicit Console(const Clock& clock)
-        : shell(log), prompts(log), app(clock, AppPorts{settings, shell, prompts, printers, dialogs,
-                                                        AppPorts::DefaultLocale(), &alert, &files})
+    // spooler and spoolPrinters: the download's raw spooler and the printers
+    // it offers (none: the Download Files dialog is not available).
+    explicit Console(const Clock& clock, IRawSpooler* spooler = nullptr, IPrinterList* spoolPrinters = nullptr)
+        : shell(log), prompts(log),
+          app(clock, AppPorts{settings, shell, prompts, printers, dialogs, AppPorts::DefaultLocale(), &alert,
+                              &files, spooler, spoolPrinters})
     {
         app.SetPage(kPageCopierStatus, &status);
         app.SetPage(kPageJobList, &jobs);

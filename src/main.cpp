@@ -1,12 +1,14 @@
 // kestrel-viewer: wires the settings store, the application object and the
 // Qt shell together and runs the console.
 //
-//   kestrel-viewer [--screenshot FILE]
+//   kestrel-viewer [--screenshot FILE [--page status|jobs] [--menu TITLE] [--reprint JOB]]
 //
 // --screenshot runs the console for about 1.5 seconds after start-up (with
 // a remembered server: until 4.5 seconds after it answers), saves a picture
 // of the main window as PNG to FILE and ends (status 0). When start-up
 // fails the message it showed is saved instead and the status is 1.
+// --page, --menu and --reprint set the picture up first (ScreenshotScene.h);
+// the status is 3 when that could not be done.
 #include "admin/ui/DialogPrompts.h"
 #include "admin/ui/ErrorDialog.h"
 #include "admin/ui/JobErrorDialog.h"
@@ -18,6 +20,7 @@
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/QtAlert.h"
 #include "frame/ui/QtShell.h"
+#include "frame/ui/ScreenshotScene.h"
 #include "platform/CupsPrinterList.h"
 #include "platform/CupsRawSpooler.h"
 #include "platform/LocalePatterns.h"
@@ -154,9 +157,16 @@ int main(int argc, char** argv)
         QStringLiteral("Run briefly, save the main window as PNG to <file>, and end."),
         QStringLiteral("file"));
     parser.addOption(screenshotOption);
+    // What the picture shows: a page, an open menu, the reprint sheet.
+    CScreenshotScene scene;
+    scene.AddOptions(parser);
     parser.process(qapp);
     const bool screenshot = parser.isSet(screenshotOption);
     const QString screenshotFile = parser.value(screenshotOption);
+    if (QString error; !scene.ReadOptions(parser, screenshot, error)) {
+        std::fprintf(stderr, "kestrel-viewer: %s\n", qPrintable(error));
+        return 2;
+    }
 
     SystemClock clock;
     CSettingsStore store;
@@ -214,14 +224,21 @@ int main(int argc, char** argv)
                 return;
             poll->stop();
             QTimer::singleShot(expectServer ? kScreenshotSettleMs : kScreenshotDelayMs, &qapp, [&] {
-                const QImage picture = WithCaption(*shell.Frame());
-                std::printf("kestrel-viewer: window title: %s\n", qPrintable(shell.Frame()->windowTitle()));
-                std::fflush(stdout);
-                if (!picture.save(screenshotFile, "PNG")) {
-                    std::fprintf(stderr, "kestrel-viewer: cannot write %s\n", qPrintable(screenshotFile));
-                    screenshotStatus = 2;
-                }
-                QCoreApplication::exit(screenshotStatus);
+                scene.Stage(*shell.Frame(), [&](bool staged) {
+                    const QImage picture = scene.Compose(WithCaption(*shell.Frame()), *shell.Frame());
+                    std::printf("kestrel-viewer: window title: %s\n", qPrintable(shell.Frame()->windowTitle()));
+                    std::fflush(stdout);
+                    if (!staged)
+                        screenshotStatus = 3;
+                    if (!picture.save(screenshotFile, "PNG")) {
+                        std::fprintf(stderr, "kestrel-viewer: cannot write %s\n", qPrintable(screenshotFile));
+                        screenshotStatus = 2;
+                    }
+                    // What the scene opened closes first, so a modal run
+                    // unwinds before the console ends.
+                    scene.TearDown();
+                    QTimer::singleShot(0, &qapp, [&] { QCoreApplication::exit(screenshotStatus); });
+                });
             });
         });
         poll->start(100);

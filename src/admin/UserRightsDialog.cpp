@@ -14,7 +14,7 @@ std::string TextOf(const CMessageCatalog& catalog, const CatalogEntry& entry)
 }
 
 // The list's state column runs to the list's right edge.
-constexpr int kStateColumnWidth = 60;
+constexpr int kStateColumnWidth = 50;
 
 } // namespace
 

@@ -1,21 +1,28 @@
 // The download of files for printing against the scheduler's own client:
-// one 100 MB file sent to a private CUPS raw queue by the console's download
-// engine (the CUPS raw spooler, stepped from a 5 ms tick as the console
-// steps it), and the same file sent to the same queue with "lp -o raw", in
-// one run, alternating, several times. The queue prints to a raw device on
-// loopback that counts the bytes.
+// one 100 MB file sent to a private CUPS raw queue by the console's Download
+// Files dialog (its logic over the download engine and the CUPS raw
+// spooler, on an in-memory view, ticked every 5 ms as the console ticks a
+// registered dialog: the engine's step and the refresh of the file list,
+// text and progress bar), and the same file sent to the same queue with
+// "lp -o raw", in one run, alternating, several times. The queue prints to a
+// raw device on loopback that counts the bytes.
 //
 // Each round measures, for both: the time until the scheduler holds the
-// whole job (the engine idle again, lp ended), and the time until the device
-// has received every byte. For the engine also the longest single step and
-// the mean step: how long the console's tick is held at most.
+// whole job (the dialog idle again, lp ended), and the time until the device
+// has received every byte. For the dialog also the longest single tick and
+// the mean tick: how long the console's tick is held at most.
 //
 //   build-bench/bin/download_bench [rounds=5] [megabytes=100]
-#include "admin/FileDownload.h"
+#include "admin/DownloadDialog.h"
 #include "base/Clock.h"
+#include "base/DiagnosticLog.h"
 #include "base/MessageCatalog.h"
+#include "base/Ports.h"
+#include "link/LinkContext.h"
 #include "platform/CupsRawSpooler.h"
+#include "support/FakeDialogView.h"
 #include "support/PrivateCupsd.h"
+#include "support/QueuedPrompts.h"
 #include "support/RawSink.h"
 #include "support/SimProcess.h"
 
@@ -50,6 +57,13 @@ struct Round
     double longestStepMs = 0;
     double meanStepMs = 0;
     std::size_t steps = 0;
+};
+
+// The dialog never asks for a printer here: the server display name is set.
+class NoPrinters final : public IPrinterList
+{
+public:
+    std::vector<PrinterInfo> EnumPrinters() override { return {}; }
 };
 
 bool WaitForDevice(test::RawSink& sink, std::size_t jobs, std::uint64_t bytes)
@@ -107,30 +121,37 @@ int main(int argc, char** argv)
     locale.timePattern = "h:mm:ss tt";
     const ConsoleDateTimeFormats formats = BuildDateTimeFormats(locale);
     SystemClock clock;
+    DiagnosticLog log(clock, "");
+    CLinkContext link(clock, log);
+    link.Pump().SetServerName("tq80bench");
+    NoPrinters printers;
     const std::string header = CFileDownload::BuildJobHeader(
         CatalogText(catalog, kSecFiles, 13), "big.ps", FormatConsoleDate(formats, clock.WallTime()), "");
 
-    std::vector<Round> engine, lp;
+    std::vector<Round> dialogRounds, lp;
     std::size_t jobs = 0;
     for (int r = 0; r < rounds; ++r) {
-        // The engine, stepped from a 5 ms tick: each step runs at a tick,
-        // and the rest of the tick is left to the rest of the console.
+        // The dialog, ticked every 5 ms: each tick runs one engine step and
+        // the refresh of the dialog's controls; the rest of the tick is left
+        // to the rest of the console.
         {
             CCupsRawSpooler spooler(CupsServer{"127.0.0.1", cups.Port(), CCupsRawSpooler::kDefaultTimeoutMs});
-            CFileDownload download(spooler, catalog, formats, clock, "");
-            download.SetPrinter("tq80bench");
-            (void)download.AddFiles({path});
+            QueuedPrompts prompts;
+            CDownloadDialog dialog(link, prompts, printers, spooler, catalog, formats, clock, "");
+            FakeDialogView view(&dialog);
+            view.Open();
+            prompts.setNextOpenFiles({path});
+            view.Click(kIdDownloadSelect);
+            const CFileDownload& download = dialog.Download();
             Round round;
             double stepSum = 0;
             const auto start = Steady::now();
             auto tick = start;
-            (void)download.Start();
+            view.Click(kIdDownloadStart);
             while (download.GetListState() != CFileDownload::ListState::Idle) {
                 const auto before = Steady::now();
-                auto notices = download.Step(false);
+                dialog.DeliverTick();
                 const double step = Ms(Steady::now() - before);
-                for (const auto& n : notices)
-                    std::fprintf(stderr, "download_bench: %s\n", n.text.c_str());
                 round.longestStepMs = std::max(round.longestStepMs, step);
                 stepSum += step;
                 ++round.steps;
@@ -140,14 +161,16 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_until(tick);
             }
             round.queuedMs = Ms(Steady::now() - start);
+            for (const std::string& message : prompts.messages())
+                std::fprintf(stderr, "download_bench: %s\n", message.c_str());
             if (!WaitForDevice(sink, ++jobs, header.size() + size)) {
-                std::fprintf(stderr, "download_bench: the device did not get the engine's job\n%s\n",
+                std::fprintf(stderr, "download_bench: the device did not get the dialog's job\n%s\n",
                              cups.Log().c_str());
                 return 1;
             }
             round.deliveredMs = Ms(Steady::now() - start);
             round.meanStepMs = stepSum / static_cast<double>(std::max<std::size_t>(round.steps, 1));
-            engine.push_back(round);
+            dialogRounds.push_back(round);
         }
         // The scheduler's own client, as fast as it goes.
         {
@@ -164,10 +187,11 @@ int main(int argc, char** argv)
             lp.push_back(round);
         }
         std::printf(
-            "round %d: engine %.0f ms queued, %.0f ms delivered, longest step %.2f ms, mean step %.2f ms, "
-            "%zu steps; lp -o raw %.0f ms queued, %.0f ms delivered\n",
-            r + 1, engine.back().queuedMs, engine.back().deliveredMs, engine.back().longestStepMs,
-            engine.back().meanStepMs, engine.back().steps, lp.back().queuedMs, lp.back().deliveredMs);
+            "round %d: dialog %.0f ms queued, %.0f ms delivered, longest tick %.2f ms, mean tick %.2f ms, "
+            "%zu ticks; lp -o raw %.0f ms queued, %.0f ms delivered\n",
+            r + 1, dialogRounds.back().queuedMs, dialogRounds.back().deliveredMs,
+            dialogRounds.back().longestStepMs, dialogRounds.back().meanStepMs, dialogRounds.back().steps,
+            lp.back().queuedMs, lp.back().deliveredMs);
         std::fflush(stdout);
     }
 
@@ -177,15 +201,15 @@ int main(int argc, char** argv)
             values.push_back(r.*field);
         return Median(values);
     };
-    const double eq = median(engine, &Round::queuedMs), lq = median(lp, &Round::queuedMs);
-    const double ed = median(engine, &Round::deliveredMs), ld = median(lp, &Round::deliveredMs);
+    const double eq = median(dialogRounds, &Round::queuedMs), lq = median(lp, &Round::queuedMs);
+    const double ed = median(dialogRounds, &Round::deliveredMs), ld = median(lp, &Round::deliveredMs);
     double longest = 0;
-    for (const Round& r : engine)
+    for (const Round& r : dialogRounds)
         longest = std::max(longest, r.longestStepMs);
     std::printf("\n%llu MB, %d rounds, medians:\n", static_cast<unsigned long long>(megabytes), rounds);
-    std::printf("  queued:    engine %.0f ms, lp -o raw %.0f ms, ratio %.2f\n", eq, lq, eq / lq);
-    std::printf("  delivered: engine %.0f ms, lp -o raw %.0f ms, ratio %.2f\n", ed, ld, ed / ld);
-    std::printf("  engine steps: longest %.2f ms (all rounds), mean %.2f ms (median of rounds)\n", longest,
-                median(engine, &Round::meanStepMs));
+    std::printf("  queued:    dialog %.0f ms, lp -o raw %.0f ms, ratio %.2f\n", eq, lq, eq / lq);
+    std::printf("  delivered: dialog %.0f ms, lp -o raw %.0f ms, ratio %.2f\n", ed, ld, ed / ld);
+    std::printf("  dialog ticks: longest %.2f ms (all rounds), mean %.2f ms (median of rounds)\n", longest,
+                median(dialogRounds, &Round::meanStepMs));
     return 0;
 }

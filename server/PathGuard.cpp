@@ -6,8 +6,10 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tq80 {
@@ -228,18 +230,65 @@ PathStatus CPathGuard::OpenDirectory(std::string_view serverPath, CUniqueFd& out
     return PathStatus::Ok;
 }
 
+namespace {
+
+// The kernel's own confined lookup (Linux 5.6 and later): the whole path
+// resolved below dir in one call, with the rules of the walk above (links
+// followed while they stay below, absolute targets refused). -1 with errno
+// ENOSYS where the kernel (or a sandbox) does not offer it.
+int OpenBeneath(int dir, const std::string& relative, int flags)
+{
+#ifdef SYS_openat2
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, dir, relative.c_str(), &how, sizeof how));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+} // namespace
+
 PathStatus CPathGuard::OpenFile(std::string_view serverPath, SOpenFile& out) const
 {
     out = SOpenFile{};
-    Parent parent;
-    PathStatus status = Walk(serverPath, true, false, parent);
-    if (status != PathStatus::Ok)
-        return status;
+    if (!mRoot)
+        return PathStatus::IoError;
     // O_NONBLOCK keeps a pipe from holding up the open; it is refused below.
-    CUniqueFd fd(::openat(parent.dir.Get(), parent.leaf.c_str(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd)
-        return FromErrno(errno);
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const std::vector<std::string> parts = Split(serverPath);
+    if (parts.empty())
+        return PathStatus::Invalid;
+    std::string relative;
+    for (const std::string& p : parts)
+        relative += (relative.empty() ? "" : "/") + p;
+    CUniqueFd fd(OpenBeneath(mRoot.Get(), relative, kFlags));
+    if (!fd) {
+        switch (errno) {
+        case ENOSYS:
+        case EPERM:
+        case EINVAL: {
+            // The walk, one directory at a time.
+            Parent parent;
+            PathStatus status = Walk(serverPath, true, false, parent);
+            if (status != PathStatus::Ok)
+                return status;
+            fd.Reset(::openat(parent.dir.Get(), parent.leaf.c_str(), kFlags | O_NOFOLLOW));
+            if (!fd)
+                return FromErrno(errno);
+            break;
+        }
+        case EXDEV:
+        case ELOOP:
+            return PathStatus::Escapes;
+        case ENOTDIR:
+            return PathStatus::NotFound; // a file where a folder was to be
+        default:
+            return FromErrno(errno);
+        }
+    }
     struct stat st
     {
     };

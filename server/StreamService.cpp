@@ -157,36 +157,32 @@ bool CStreamService::Listen(const std::string& address, int port, std::string& e
 
 void CStreamService::OnAccept()
 {
-    // A bounded batch per turn, so a flood of connects cannot hold up the
-    // connections already open.
-    for (int round = 0; round < 64; ++round) {
-        int fd = ::accept4(mListener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                return;
-            // Out of descriptors or memory: the listener would stay readable
-            // and spin the loop, so stop watching it for a moment; the
-            // pending connections wait in the backlog. Said once, not on
-            // every retry.
-            if (!mAcceptFailing)
-                mLog.Error(std::string("stream service: cannot accept connections (") + std::strerror(errno) +
-                           "); retrying every " + std::to_string(kAcceptPauseMs) + " ms");
-            mAcceptFailing = true;
-            mLoop.SetEvents(mListener.Get(), 0);
-            mAcceptTimer = mLoop.AddTimer(kAcceptPauseMs, [this] {
-                mAcceptTimer = 0;
-                mLoop.SetEvents(mListener.Get(), POLLIN);
-            });
-            return;
-        }
+    // One connection per turn: the listener stays readable while more wait,
+    // so a flood of connects cannot hold up the connections already open,
+    // and the common single connect costs no extra call that finds none.
+    const int fd = ::accept4(mListener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) {
         if (mAcceptFailing) {
             mLog.Error("stream service: accepting connections again");
             mAcceptFailing = false;
         }
         Admit(fd);
+        return;
     }
+    if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN || errno == EWOULDBLOCK)
+        return;
+    // Out of descriptors or memory: the listener would stay readable and
+    // spin the loop, so stop watching it for a moment; the pending
+    // connections wait in the backlog. Said once, not on every retry.
+    if (!mAcceptFailing)
+        mLog.Error(std::string("stream service: cannot accept connections (") + std::strerror(errno) +
+                   "); retrying every " + std::to_string(kAcceptPauseMs) + " ms");
+    mAcceptFailing = true;
+    mLoop.SetEvents(mListener.Get(), 0);
+    mAcceptTimer = mLoop.AddTimer(kAcceptPauseMs, [this] {
+        mAcceptTimer = 0;
+        mLoop.SetEvents(mListener.Get(), POLLIN);
+    });
 }
 
 void CStreamService::Admit(int fd)
@@ -201,6 +197,9 @@ void CStreamService::Admit(int fd)
         auto c = std::make_unique<Connection>(std::move(socket));
         mConnections[fd] = std::move(c);
         mLoop.Watch(fd, POLLIN, [this, fd](short revents) { OnEvent(fd, revents); });
+        // The console sends its header the moment it is connected: read it
+        // now rather than on the next turn.
+        OnEvent(fd, POLLIN);
     } catch (const std::bad_alloc&) {
         mConnections.erase(fd);
         mLoop.Unwatch(fd);

@@ -73,8 +73,6 @@ bool CTcpInbox::Listen(const std::string& address, int port, std::string& error)
     mPort = ntohs(a.sin_port);
     mListenFd = fd;
     mLoop.Watch(fd, POLLIN, [this](short) { Accept(); });
-    mSweepTimer = mLoop.AddTimer(
-        kSweepMs, [this] { Sweep(); }, true);
     return true;
 }
 
@@ -114,6 +112,11 @@ void CTcpInbox::Accept()
                 c->sink = mMakeSink();
             mConns[fd] = std::move(c);
             mLoop.Watch(fd, POLLIN, [this, fd](short ev) { OnEvent(fd, ev); });
+            // Idle connections are looked for only while there are any: an
+            // idle server has no timer of this listener.
+            if (!mSweepTimer)
+                mSweepTimer = mLoop.AddTimer(
+                    kSweepMs, [this] { Sweep(); }, true);
         } catch (const std::exception& e) {
             mConns.erase(fd);
             mLoop.Unwatch(fd);
@@ -239,6 +242,10 @@ void CTcpInbox::Close(int fd)
     mLoop.Unwatch(fd);
     ::close(fd);
     mConns.erase(it);
+    if (mConns.empty() && mSweepTimer) {
+        mLoop.CancelTimer(mSweepTimer);
+        mSweepTimer = 0;
+    }
 }
 
 } // namespace tq80

@@ -379,6 +379,10 @@ void CTq80Model::WriteConfigFile()
 
 void CTq80Model::Flush()
 {
+    // When the next thing happens by itself (a page ripped, the warm-up
+    // over ...), in real time from the last clock update.
+    const double next = NextEventIn() / mOptions.speed;
+    mNextDue = mLastSync + std::chrono::milliseconds(static_cast<long long>(std::min(next, 3600000.0)));
     // Every change to a job goes through a transition (mListDirty) or
     // changes the state (mStateDirty); without either the list is as it was.
     if (!mListDirty && !mStateDirty)
@@ -495,8 +499,17 @@ std::vector<std::pair<std::string, int>> CTq80Model::Start()
     }
     mRunning = true;
     mLastSync = std::chrono::steady_clock::now();
+    // The clock tick moves simulated time on only when something is due by
+    // then: simulated time moves from event to event, so a tick with
+    // nothing due changes nothing (every request brings the clock up to
+    // date itself before it is answered).
     mTickTimer = mLoop.AddTimer(
-        kTickMs, [this] { Guarded("clock", [&] { Sync(); }); }, true);
+        kTickMs,
+        [this] {
+            if (std::chrono::steady_clock::now() >= mNextDue)
+                Guarded("clock", [&] { Sync(); });
+        },
+        true);
     return ports;
 }
 

@@ -203,6 +203,7 @@ private:
     int mTickTimer = 0;
     bool mRunning = false;
     std::chrono::steady_clock::time_point mLastSync;
+    std::chrono::steady_clock::time_point mNextDue; // the tick does nothing before this
 };
 
 } // namespace tq80

@@ -25,7 +25,13 @@ std::string BuildRightsConfig(const CPasswordTable& passwords, const CRightsTabl
 
 std::string BuildPasswordConfig(const CPasswordTable& passwords, std::string_view fetched)
 {
+    // Room for everything at once, as above: the rights lines come from the
+    // fetched text, so they take no more than it.
+    std::size_t need = fetched.size() + 10;
+    for (const auto& [key, password] : passwords)
+        need += key.size() + password.size() + 10;
     std::string out;
+    out.reserve(need);
     WritePasswords(passwords, fetched, out);
     return out;
 }

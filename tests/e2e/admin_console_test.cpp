@@ -11,6 +11,7 @@
 #include "support/ConsoleDoubles.h"
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"
+#include "tickets/ControlFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -243,10 +244,18 @@ TEST_F(AdminConsole, TheServerActsOnTheCommands)
     })) << Cmd("jobs")
         << " before " << before;
 
-    // Deleting jobs and forms is refused while the copier runs.
+    // Deleting jobs and forms is refused while the copier runs; once it is
+    // paused, every job and form goes.
     commands().Run(kIdCmdDeleteJobs);
     EXPECT_EQ(c->prompts.messages, std::vector<std::string>{Text(kAdminDeleteNeedsPause)});
     EXPECT_FALSE(app().Admin().CommandSendPending());
+    ASSERT_TRUE(Cmd("add-job name=Kept queue=form").starts_with("ok"));
+    ASSERT_TRUE(app().Admin().SendCommandText(JobActionContent(app().Catalog(), JobAction::kPause, 0)));
+    ASSERT_TRUE(TickUntil([&] { return Idle() && app().CopierStatus()->pauseBits() != 0; })) << Cmd("state");
+    commands().Run(kIdCmdDeleteJobs);
+    EXPECT_EQ(app().JobTable()->UsedCount(), 0U) << "the list empties at once";
+    ASSERT_TRUE(TickUntil([&] { return Idle() && Cmd("jobs") == "ok"; })) << Cmd("jobs");
+    EXPECT_EQ(c->prompts.messages.size(), 1U);
 
     // Deleting the accounting and errors leaves the file's two leading lines.
     ASSERT_TRUE(Cmd("add-job name=doomed fail=Broken").starts_with("ok"));

@@ -344,6 +344,32 @@ TEST_F(AdminCommandsTest, FilesAndTintwiseRunTheirDialogsInTheirSlots)
     EXPECT_TRUE(console.dialogs.ran.empty());
 }
 
+// Another owner's time-out abandons the queue while a configuration send
+// or a command text waits in it: the send ends as abandoned, and the user
+// is told instead of the change looking done.
+TEST_F(AdminCommandsTest, AnAbandonedSendIsTold)
+{
+    Connected(true);
+    app.Log().KeepLastLine(true);
+    CAdminEngine& admin = app.Admin();
+    admin.StartConfigSend("[0]\r\npwd=x\r\n\r\n");
+    ASSERT_TRUE(admin.SendCommandText("%!PS\n"));
+    EXPECT_EQ(app.BusyCount(), 2);
+    admin.AdminStep(); // both queued
+    app.Link().Queue().Session_Delete_All();
+    app.Link().PollTransfers();
+    admin.AdminStep();
+    EXPECT_FALSE(admin.ConfigSendPending());
+    EXPECT_FALSE(admin.CommandSendPending());
+    EXPECT_FALSE(admin.ConfigFetchPending()) << "no reload follows a send that failed";
+    EXPECT_EQ(admin.LastCommandResult(), khbReadSessionAbandoned);
+    EXPECT_EQ(app.BusyCount(), 0);
+    EXPECT_EQ(console.prompts.messages,
+              (std::vector<std::string>{Text(kAdminConfigNotSent), Text(kAdminCommandNotSent)}));
+    EXPECT_EQ(app.Log().LastLine().substr(11),
+              "MainFrame:: mSendPSPtr->mSendError != khbReadSessionAllOK\r\n");
+}
+
 TEST_F(AdminCommandsTest, PromptsOfTheStatusBar)
 {
     EXPECT_EQ(AdminCommandPrompt(kIdCmdLogOn), "Log on to obtain Administrator/Operator rights");

@@ -159,7 +159,7 @@ public:
 
     // The access level: 0 Administrator, 100 Operator, -1 ordinary user. A
     // change marks the job list for a fresh fetch.
-    [[nodiscard]] std::int32_t AccessLevel() const { return mAccessLevel; }
+    [[nodiscard]] std::int32_t AccessLevel() const override { return mAccessLevel; }
     void SetAccessLevel(std::int32_t level) override;
     // Whether the current access level holds a right.
     [[nodiscard]] bool HasRight(std::string_view name) const override;

@@ -42,11 +42,12 @@ void CStatusPage::SetPictureView(IStatusPictureView* picture)
 void CStatusPage::OnInitDialog(IDialogView& /*view*/)
 {
     mViewStale = true;
+    mButtonsEnabled.reset();
 }
 
 void CStatusPage::OnSetActive()
 {
-    EnableButtons();
+    EnableButtons(true);
 }
 
 void CStatusPage::OnceASecond(bool minimised)
@@ -60,21 +61,30 @@ void CStatusPage::OnceASecond(bool minimised)
         }
     }
     BeepIfError();
+    EnableButtons(true);
 }
 
 void CStatusPage::FrameStep()
 {
-    EnableButtons();
+    EnableButtons(false);
     if (mRequests)
         mRequests->StepRequests();
 }
 
-void CStatusPage::EnableButtons()
+void CStatusPage::EnableButtons(bool lookUpRight)
 {
     IDialogView* view = AttachedView();
     if (!view)
         return;
-    const bool may = mHost.IsConnected() && mHost.HasRight(kPauseRight);
+    const std::int32_t level = mHost.AccessLevel();
+    if (lookUpRight || mRightLevel != level) {
+        mRightLevel = level;
+        mPauseRight = mHost.HasRight(kPauseRight);
+    }
+    const bool may = mHost.IsConnected() && mPauseRight;
+    if (mButtonsEnabled == may)
+        return;
+    mButtonsEnabled = may;
     view->Enable(kIdStatusPause, may);
     view->Enable(kIdStatusResume, may);
 }

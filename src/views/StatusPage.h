@@ -12,6 +12,8 @@
 #include "views/SheetPage.h"
 #include "views/StatusPageModel.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace kestrel {
@@ -27,6 +29,8 @@ class IStatusPageHost
 public:
     virtual ~IStatusPageHost() = default;
     [[nodiscard]] virtual bool IsConnected() const = 0;
+    // The access level, and whether it holds a right.
+    [[nodiscard]] virtual std::int32_t AccessLevel() const = 0;
     [[nodiscard]] virtual bool HasRight(std::string_view name) const = 0;
     // The beep-on-error switch.
     [[nodiscard]] virtual bool BeepOnError() const = 0;
@@ -85,7 +89,12 @@ public:
     void BeepIfError();
 
 private:
-    void EnableButtons();
+    // Pause and Resume enabled exactly when connected with the pause right.
+    // The right is looked up again when the access level changes, when the
+    // page is shown and once a second (the rights table changes only with a
+    // configuration fetch or an Administrator's edit), not on every tick;
+    // the controls are touched only when the answer changes.
+    void EnableButtons(bool lookUpRight);
 
     IStatusPageHost& mHost;
     CStatusPageModel mModel;
@@ -93,6 +102,11 @@ private:
     IStatusPictureView* mPicture = nullptr;
     // The bound view has not been given every text and bar yet.
     bool mViewStale = true;
+    // The pause right of the level last looked up, and the buttons' state
+    // as last set (none: not set on this view yet).
+    std::optional<std::int32_t> mRightLevel;
+    bool mPauseRight = false;
+    std::optional<bool> mButtonsEnabled;
 };
 
 } // namespace kestrel

@@ -36,6 +36,7 @@ class Host final : public IStatusPageHost
 {
 public:
     [[nodiscard]] bool IsConnected() const override { return true; }
+    [[nodiscard]] std::int32_t AccessLevel() const override { return 0; }
     [[nodiscard]] bool HasRight(std::string_view) const override { return true; }
     [[nodiscard]] bool BeepOnError() const override { return false; }
     [[nodiscard]] const CCopierStatus* CopierStatus() const override { return status; }

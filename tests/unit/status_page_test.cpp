@@ -24,10 +24,13 @@ namespace {
 using test::Reply;
 using test::ReplyValues;
 
+constexpr std::int32_t kAccessOperatorLevel = 100;
+
 class FakeHost final : public IStatusPageHost
 {
 public:
     [[nodiscard]] bool IsConnected() const override { return connected; }
+    [[nodiscard]] std::int32_t AccessLevel() const override { return level; }
     [[nodiscard]] bool HasRight(std::string_view name) const override
     {
         asked = std::string(name);
@@ -38,6 +41,7 @@ public:
     [[nodiscard]] IAlert* Alert() override { return alert; }
 
     bool connected = true;
+    std::int32_t level = -1;
     bool right = true;
     bool beep = false;
     const CCopierStatus* status = nullptr;
@@ -138,6 +142,10 @@ protected:
 
 TEST_F(StatusPageTest, PauseAndResumeAreEnabledWhenConnectedWithTheRight)
 {
+    auto enabled = [&] {
+        EXPECT_EQ(view.IsEnabled(kIdStatusPause), view.IsEnabled(kIdStatusResume));
+        return view.IsEnabled(kIdStatusPause);
+    };
     struct Case
     {
         bool connected, right, enabled;
@@ -146,19 +154,32 @@ TEST_F(StatusPageTest, PauseAndResumeAreEnabledWhenConnectedWithTheRight)
                          Case{false, false, false}}) {
         host.connected = c.connected;
         host.right = c.right;
-        // Both when the page is shown and on every tick after.
-        view.Enable(kIdStatusPause, !c.enabled);
-        view.Enable(kIdStatusResume, !c.enabled);
         page.OnSetActive();
-        EXPECT_EQ(view.IsEnabled(kIdStatusPause), c.enabled) << c.connected << c.right;
-        EXPECT_EQ(view.IsEnabled(kIdStatusResume), c.enabled) << c.connected << c.right;
-        view.Enable(kIdStatusPause, !c.enabled);
-        view.Enable(kIdStatusResume, !c.enabled);
-        page.FrameStep();
-        EXPECT_EQ(view.IsEnabled(kIdStatusPause), c.enabled) << c.connected << c.right;
-        EXPECT_EQ(view.IsEnabled(kIdStatusResume), c.enabled) << c.connected << c.right;
+        EXPECT_EQ(enabled(), c.enabled) << c.connected << c.right;
     }
     EXPECT_EQ(host.asked, "pause_copier");
+
+    // On the ticks after: the link at once, a new access level at once, a
+    // rights table loaded from the server by the next second.
+    host.connected = true;
+    host.right = true;
+    page.OnSetActive();
+    page.FrameStep();
+    EXPECT_TRUE(enabled());
+    host.connected = false;
+    page.FrameStep();
+    EXPECT_FALSE(enabled());
+    host.connected = true;
+    page.FrameStep();
+    EXPECT_TRUE(enabled());
+    host.level = kAccessOperatorLevel;
+    host.right = false;
+    page.FrameStep();
+    EXPECT_FALSE(enabled());
+    host.right = true;
+    page.OnceASecond(false);
+    page.FrameStep();
+    EXPECT_TRUE(enabled());
 }
 
 TEST_F(StatusPageTest, PauseAndResumeMarkTheJobListRequestsAndMoveTheFocus)

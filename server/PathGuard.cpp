@@ -235,14 +235,24 @@ namespace {
 // The kernel's own confined lookup (Linux 5.6 and later): the whole path
 // resolved below dir in one call, with the rules of the walk above (links
 // followed while they stay below, absolute targets refused). -1 with errno
-// ENOSYS where the kernel (or a sandbox) does not offer it.
+// ENOSYS where the kernel (or a sandbox) does not offer it, or cannot
+// vouch for the result.
 int OpenBeneath(int dir, const std::string& relative, int flags)
 {
 #ifdef SYS_openat2
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    return static_cast<int>(::syscall(SYS_openat2, dir, relative.c_str(), &how, sizeof how));
+    // EAGAIN: a rename anywhere on the machine while a ".." was followed,
+    // so the kernel could not vouch for the result; it asks to try again.
+    // After a few tries the walk takes over.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int fd = static_cast<int>(::syscall(SYS_openat2, dir, relative.c_str(), &how, sizeof how));
+        if (fd >= 0 || errno != EAGAIN)
+            return fd;
+    }
+    errno = ENOSYS;
+    return -1;
 #else
     errno = ENOSYS;
     return -1;

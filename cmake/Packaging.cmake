@@ -8,6 +8,9 @@ if(TARGET kestrel)
   install(TARGETS kestrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# The German catalog, for sites that point machine.ini's ViewerPath at it.
+install(FILES ${CMAKE_SOURCE_DIR}/src/res/de/strings.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrel-viewer/de)
+
 # Manual pages, compressed as Debian keeps them (gzip -n: no name or time
 # stamp in the header, so the same page gives the same bytes). Every page of
 # packaging/man/ and a page beside the command-line tool's sources.

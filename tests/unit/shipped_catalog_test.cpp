@@ -1,15 +1,16 @@
 // The shipped strings.txt against the table of entries the code reads: the
 // file loads whole, every entry is there, and every format text has exactly
-// the conversions its caller passes.
+// the conversions its caller passes. The German translation beside it
+// (de/strings.txt) must pass the same checks: a site's catalog is as
+// complete as the shipped one.
 #include "base/CatalogEntries.h"
 #include "base/CheckedFormat.h"
 #include "base/MessageCatalog.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -41,36 +42,63 @@ bool ShapeMatches(std::string_view text, std::string_view shape)
     std::vector<K> k;
     for (char c : shape) {
         switch (c) {
-        case 's': k.push_back(K::String); break;
-        case 'd': k.push_back(K::Int); break;
-        case 'u': k.push_back(K::UInt); break;
-        case 'c': k.push_back(K::Char); break;
-        case 'f': k.push_back(K::Double); break;
-        default: ADD_FAILURE() << "unknown kind '" << c << "' in shape " << shape; return false;
+        case 's':
+            k.push_back(K::String);
+            break;
+        case 'd':
+            k.push_back(K::Int);
+            break;
+        case 'u':
+            k.push_back(K::UInt);
+            break;
+        case 'c':
+            k.push_back(K::Char);
+            break;
+        case 'f':
+            k.push_back(K::Double);
+            break;
+        default:
+            ADD_FAILURE() << "unknown kind '" << c << "' in shape " << shape;
+            return false;
         }
     }
     switch (k.size()) {
-    case 1: return FormatMatches(text, {k[0]});
-    case 2: return FormatMatches(text, {k[0], k[1]});
-    case 3: return FormatMatches(text, {k[0], k[1], k[2]});
-    case 4: return FormatMatches(text, {k[0], k[1], k[2], k[3]});
-    case 5: return FormatMatches(text, {k[0], k[1], k[2], k[3], k[4]});
-    case 6: return FormatMatches(text, {k[0], k[1], k[2], k[3], k[4], k[5]});
-    default: ADD_FAILURE() << "shape " << shape << " has no case here"; return false;
+    case 1:
+        return FormatMatches(text, {k[0]});
+    case 2:
+        return FormatMatches(text, {k[0], k[1]});
+    case 3:
+        return FormatMatches(text, {k[0], k[1], k[2]});
+    case 4:
+        return FormatMatches(text, {k[0], k[1], k[2], k[3]});
+    case 5:
+        return FormatMatches(text, {k[0], k[1], k[2], k[3], k[4]});
+    case 6:
+        return FormatMatches(text, {k[0], k[1], k[2], k[3], k[4], k[5]});
+    default:
+        ADD_FAILURE() << "shape " << shape << " has no case here";
+        return false;
     }
 }
 
-class ShippedCatalog : public ::testing::Test
+// The catalogs the console ships: the English one and its German translation.
+constexpr const char* kGermanCatalogPath = KESTREL_SOURCE_DIR "/src/res/de/strings.txt";
+
+class ShippedCatalog : public ::testing::TestWithParam<const char*>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sCatalog = std::make_unique<CMessageCatalog>();
-        sLoaded = sCatalog->LoadFile(KESTREL_CATALOG_PATH);
-    }
     static void TearDownTestSuite() { sCatalog.reset(); }
 
-    void SetUp() override { ASSERT_TRUE(sLoaded) << "cannot load " << KESTREL_CATALOG_PATH; }
+    void SetUp() override
+    {
+        // Loaded once per catalog file: the static helpers read sCatalog.
+        if (!sCatalog || sPath != GetParam()) {
+            sCatalog = std::make_unique<CMessageCatalog>();
+            sLoaded = sCatalog->LoadFile(GetParam());
+            sPath = GetParam();
+        }
+        ASSERT_TRUE(sLoaded) << "cannot load " << GetParam();
+    }
 
     static std::string Text(const CatalogEntry& e)
     {
@@ -96,14 +124,22 @@ protected:
 
     static std::unique_ptr<CMessageCatalog> sCatalog;
     static bool sLoaded;
+    static std::string sPath;
 };
 
 std::unique_ptr<CMessageCatalog> ShippedCatalog::sCatalog;
 bool ShippedCatalog::sLoaded = false;
+std::string ShippedCatalog::sPath;
 
-TEST_F(ShippedCatalog, LoadsWholeWithinTheLimits)
+INSTANTIATE_TEST_SUITE_P(Catalogs, ShippedCatalog,
+                         ::testing::Values(KESTREL_CATALOG_PATH, kGermanCatalogPath),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == kGermanCatalogPath ? "German" : "English";
+                         });
+
+TEST_P(ShippedCatalog, LoadsWholeWithinTheLimits)
 {
-    std::string file = ReadWholeFile(KESTREL_CATALOG_PATH);
+    std::string file = ReadWholeFile(GetParam());
     EXPECT_LT(file.size(), CMessageCatalog::kMaxFileBytes);
     // The end mark is the file's last entry: finding it shows that no empty
     // line ended the catalog early.
@@ -123,7 +159,7 @@ TEST_F(ShippedCatalog, LoadsWholeWithinTheLimits)
     EXPECT_LT(sCatalog->UsedSlots(), CMessageCatalog::kSlotLimit);
 }
 
-TEST_F(ShippedCatalog, HoldsEveryEntryInItsShape)
+TEST_P(ShippedCatalog, HoldsEveryEntryInItsShape)
 {
     for (const CatalogEntry& e : kAllCatalogEntries)
         ExpectPresent(e);
@@ -132,14 +168,14 @@ TEST_F(ShippedCatalog, HoldsEveryEntryInItsShape)
             ExpectPresent(r.At(i));
 }
 
-TEST_F(ShippedCatalog, JobStateNamesFitTheirSlots)
+TEST_P(ShippedCatalog, JobStateNamesFitTheirSlots)
 {
     for (const CatalogRange& r : {kJobStateNames, kJobErrorNames})
         for (int i = 0; i < r.Count(); ++i)
             EXPECT_LE(Text(r.At(i)).size(), kJobStateNameMax) << Describe(r.section, r.first + i);
 }
 
-TEST_F(ShippedCatalog, RightsListMatchesItsCount)
+TEST_P(ShippedCatalog, RightsListMatchesItsCount)
 {
     int count = std::atoi(Text(kRightsCount).c_str());
     ASSERT_GT(count, 0);
@@ -166,7 +202,7 @@ TEST_F(ShippedCatalog, RightsListMatchesItsCount)
         EXPECT_TRUE(names.count(needed)) << needed;
 }
 
-TEST_F(ShippedCatalog, ServerPathsFitTheRequestHeader)
+TEST_P(ShippedCatalog, ServerPathsFitTheRequestHeader)
 {
     std::string config = FormatChecked(Text(kMiscConfigPathFormat), {kConfigPathArgument});
     EXPECT_EQ(config.find('%'), std::string::npos) << config;
@@ -181,7 +217,7 @@ TEST_F(ShippedCatalog, ServerPathsFitTheRequestHeader)
         EXPECT_LE(Text(e).size(), kMaxServerPath) << Describe(e.section, e.entry);
 }
 
-TEST_F(ShippedCatalog, CommandTextsComeOutAsPostScript)
+TEST_P(ShippedCatalog, CommandTextsComeOutAsPostScript)
 {
     // The target texts are formats: once filled in they must read like the
     // plain PostScript texts, with their comments' "%%" intact.
@@ -191,9 +227,9 @@ TEST_F(ShippedCatalog, CommandTextsComeOutAsPostScript)
         EXPECT_NE(out.find("<setup>\n("), std::string::npos) << out;
         EXPECT_NE(out.find("%%EOF\n"), std::string::npos) << out;
     }
-    for (const CatalogEntry& e : {kAdminSetTimePrefix, kAdminDeleteJobsForms, kAdminDeleteLogs,
-                                  kAdminPrintAccounting, kAdminTestPage, kAdminDiagnostics,
-                                  kTintCalibratePrinter, kTintCalibrateScanner})
+    for (const CatalogEntry& e :
+         {kAdminSetTimePrefix, kAdminDeleteJobsForms, kAdminDeleteLogs, kAdminPrintAccounting, kAdminTestPage,
+          kAdminDiagnostics, kTintCalibratePrinter, kTintCalibrateScanner})
         EXPECT_EQ(Text(e).rfind("%!PS\n%%Title: ", 0), 0u) << Describe(e.section, e.entry);
     // The clock setting brackets the seconds with a blank on each side.
     std::string clock = Text(kAdminSetTimePrefix) + "915148800" + Text(kAdminSetTimeSuffix);
@@ -203,7 +239,7 @@ TEST_F(ShippedCatalog, CommandTextsComeOutAsPostScript)
         EXPECT_EQ(Text(e).rfind("%%CAI_CONTROL_TAG:", 0), 0u) << Describe(e.section, e.entry);
 }
 
-TEST_F(ShippedCatalog, TemplatesHaveTheirMarks)
+TEST_P(ShippedCatalog, TemplatesHaveTheirMarks)
 {
     std::string header = Text(kFilesJobHeader);
     EXPECT_EQ(std::count(header.begin(), header.end(), '^'), kFilesJobHeaderMarks) << header;

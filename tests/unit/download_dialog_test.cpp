@@ -268,10 +268,33 @@ TEST_F(DownloadDialog, ClosingWhileCopyingAsksFirst)
     EXPECT_TRUE(Enabled(kIdDownloadStart));
 }
 
-TEST_F(DownloadDialog, ReadAndSpoolerTroubleIsShownAndAnswered)
+TEST_F(DownloadDialog, TroubleWhileCopyingIsShownAndAnswered)
 {
-    // The spooler refuses a block: the job ends and the user is told; the
-    // next file still goes.
+    // A folder opens but cannot be read: the question comes on each try;
+    // Yes reads the block again, No ends the job with what was read.
+    const std::string folder = mDir.Path() + "/folder.ps";
+    std::filesystem::create_directory(folder);
+    Select({folder});
+    mPrompts.setNextAnswer(kAnswerYes);
+    mPrompts.setNextAnswer(kAnswerNo);
+    mView.Click(kIdDownloadStart);
+    RunToIdle();
+    std::vector<std::string> questions;
+    for (const auto& shown : mPrompts.shown())
+        if (shown.kind == Kind::YesNo)
+            questions.push_back(shown.text);
+    EXPECT_EQ(questions, (std::vector<std::string>(2, Text(kFilesReadFailed))));
+    ASSERT_EQ(mSpooler.jobs.size(), 1u);
+    EXPECT_TRUE(mSpooler.jobs[0].finished);
+    // The header and nothing unread.
+    const std::string& data = mSpooler.jobs[0].data;
+    EXPECT_NE(data.find("%%Title: folder.ps\n"), std::string::npos);
+    EXPECT_TRUE(data.ends_with("%%EndComments\n")) << data;
+
+    // The spooler refuses a block: the job is dropped, the user is told,
+    // and the next file still goes.
+    mPrompts.clear();
+    mSpooler = SpoolerDouble{};
     mSpooler.failWriteAt = 2; // the first file's first block (after its header)
     Select({File("second.ps", 100), File("first.ps", 100)});
     mView.Click(kIdDownloadStart);

@@ -61,7 +61,9 @@ print queue.
 
 The package also holds tq80-sim, a reference Tq80 print server for training
 and testing, with a systemd unit that is installed but not enabled.")
-set(CPACK_PACKAGE_CONTACT "Kestrel Viewer maintainers <kestrel-viewer@localhost>")
+set(KESTREL_PACKAGE_MAINTAINER "Kestrel Viewer maintainers <kestrel-viewer@localhost>" CACHE STRING
+  "The Debian package's Maintainer field: the name and address of whoever ships the package")
+set(CPACK_PACKAGE_CONTACT "${KESTREL_PACKAGE_MAINTAINER}")
 # The install rules run with DESTDIR pointing at the staging folder and the
 # real prefix in CMAKE_INSTALL_PREFIX, so machine.ini, which is written at
 # install time, names /usr/share/kestrel-viewer/ and not the staging folder.

@@ -446,8 +446,10 @@ void CJobListPage::StepRequests()
 {
     if (mSheetOpen && mReprintSheet)
         mReprintSheet->StepReprintSheet();
+    // Stepped on every tick from either page: an idle request has nothing to do.
     for (const auto& request : mRequests)
-        StepRequest(*request);
+        if (request->state != JobRequestState::kIdle)
+            StepRequest(*request);
 }
 
 void CJobListPage::StepRequest(ActionRequest& request)

@@ -1,10 +1,11 @@
 // The copier status page's widget bound to its core page: a grab of the
 // page shows the copier picture 1:1 centred in the picture frame (1038) with
 // the warning signal centred on it, or the pause bars with the pause overlay
-// at the picture's corner, pixel for pixel as the bitmaps hold them; the
-// texts and bars reach their controls; Pause and Resume come back to the
-// page; and a refresh repaints only what changed (nothing at all when
-// nothing did, the picture frame and the state line when the copier jams).
+// at the picture's corner, pixel for pixel as the bitmaps hold them (beneath
+// the group box around them, which the style may shade); the texts and bars
+// reach their controls; Pause and Resume come back to the page; and a
+// refresh repaints only what changed (nothing at all when nothing did, the
+// picture frame and the state line when the copier jams).
 #include "UiTestApp.h"
 #include "base/DialogIds.h"
 #include "base/MessageCatalog.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QProgressBar>
@@ -147,7 +149,19 @@ protected:
         const QRect f = widget.PictureFrame();
         return {f.x() + f.width() / 2 - 64, f.y() + f.height() / 2 - 64};
     }
-    QImage Grab() { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+    // The page as painted, without the group box around the picture, whose
+    // style shades what lies beneath it.
+    QImage Grab()
+    {
+        QList<QGroupBox*> groups = widget.findChildren<QGroupBox*>();
+        for (QGroupBox* g : groups)
+            if (g->geometry().contains(widget.PictureFrame()))
+                g->hide();
+        QImage shot = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (QGroupBox* g : groups)
+            g->show();
+        return shot;
+    }
     template <typename T> T* Control(int id) { return widget.findChild<T*>(QString::number(id)); }
 
     QApplication& qapp = test::UiApp(); // before any widget

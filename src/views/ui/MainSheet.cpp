@@ -37,38 +37,11 @@ constexpr int kSheetMargin = 4;
 // not be loaded.
 constexpr int kCopierPictureSize = 128;
 
-// The layer over the picture frame: transparent to the mouse, it paints
-// what the page says, in the page's coordinates.
-class CPictureLayer final : public QWidget
-{
-public:
-    CPictureLayer(const CMyPropertyPage1& page, QWidget* parent) : QWidget(parent), mPage(page)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter painter(this);
-        painter.setClipRegion(event->region());
-        painter.translate(-pos());
-        mPage.PaintPicture(painter);
-    }
-
-private:
-    const CMyPropertyPage1& mPage;
-};
-
 } // namespace
 
 CMyPropertyPage1::CMyPropertyPage1(QWidget* parent) : CTemplateForm(TemplateOf(kIdStatusPageDialog), parent)
 {
     mPictureFrame = Controls().Control(kIdStatusPictureFrame);
-    mPictureLayer = new CPictureLayer(*this, this);
-    mPictureLayer->setGeometry(PictureFrame());
-    mPictureLayer->raise();
     // A picture that cannot be loaded leaves the frame empty; the signal and
     // the overlay are drawn all the same.
     mPictureId = mUnbound.LoadedPictureId();
@@ -114,7 +87,17 @@ void CMyPropertyPage1::PictureChanged(const CStatusPageModel& model)
         mPictureId = model.LoadedPictureId();
         (void)mPicture.Load(mPictureId);
     }
-    mPictureLayer->update();
+    update(PictureFrame());
+}
+
+void CMyPropertyPage1::paintEvent(QPaintEvent* event)
+{
+    // The other controls paint themselves; only the picture frame is ours.
+    if (!event->region().intersects(PictureFrame()))
+        return;
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    PaintPicture(painter);
 }
 
 void CMyPropertyPage1::PaintPicture(QPainter& painter) const

@@ -35,10 +35,10 @@ public:
 
 // The copier status page's widget: the controls of template 103, and the
 // copier picture with its signal image and pause overlay painted centred in
-// the rectangle of the (hidden) picture frame 1038. The painting is done on
-// a layer over that rectangle, above the group box around it, whose style
-// may tint what lies beneath; the picture shows in its own colours. What it
-// shows comes from the core page it is bound to.
+// the rectangle of the (hidden) picture frame 1038, beneath the controls (the
+// group box around it shades the picture as it shades the page there, so
+// the picture's own background meets the group's). What it shows comes from
+// the core page it is bound to.
 class CMyPropertyPage1 : public CTemplateForm, public IStatusPictureView
 {
     Q_OBJECT
@@ -62,6 +62,9 @@ public:
     [[nodiscard]] const CVDib& Picture() const { return mPicture; }
     [[nodiscard]] const CImageList& Signals() const { return mSignals; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     [[nodiscard]] const CStatusPageModel& Model() const { return mModel ? *mModel : mUnbound; }
 
@@ -71,7 +74,6 @@ private:
     CMessageCatalog mNoTexts;
     CStatusPageModel mUnbound{mNoTexts};
     const QWidget* mPictureFrame = nullptr; // control 1038, hidden: its rectangle is all it gives
-    QWidget* mPictureLayer = nullptr;       // over that rectangle, painted by PaintPicture
     CVDib mPicture;
     int mPictureId = 0; // the bitmap last loaded (or tried)
     CImageList mSignals;

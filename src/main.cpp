@@ -9,7 +9,7 @@
 // fails the message it showed is saved instead and the status is 1.
 // --page, --menu and --reprint set the picture up first (ScreenshotScene.h);
 // the status is 3 when that could not be done.
-#include "admin/ui/DialogPrompts.h"
+#include "frame/ui/DialogPrompts.h"
 #include "admin/ui/ErrorDialog.h"
 #include "admin/ui/JobErrorDialog.h"
 #include "admin/ui/MessageDialog.h"

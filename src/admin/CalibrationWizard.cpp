@@ -6,7 +6,6 @@
 #include "base/DiagnosticLog.h"
 #include "base/MessageCatalog.h"
 #include "link/ResultCodes.h"
-#include "views/CopierStatus.h"
 
 namespace kestrel {
 
@@ -47,15 +46,6 @@ CCalibrationWizard::CCalibrationWizard(const CMessageCatalog& catalog, Diagnosti
     mPaperSelection = mPaper.empty() ? -1 : 0;
     mMediaSelection = mMedia.empty() ? -1 : 0;
     ApplyMediaRule();
-}
-
-std::vector<PaperSource> CCalibrationWizard::SourcesFrom(const CCopierStatus& status)
-{
-    std::vector<PaperSource> sources;
-    for (std::size_t i = 0; i < status.trayCount() && i < kMaxTrays; ++i)
-        sources.push_back({status.trayCode(i), status.trayPaper(i), status.trayLoaded(i) != 0,
-                           status.TrayName(status.trayCode(i)), status.PaperName(status.trayPaper(i))});
-    return sources;
 }
 
 WizardRect CCalibrationWizard::Place(const WizardRect& frame, const WizardControl& control, ControlKind kind)

@@ -23,7 +23,6 @@
 
 namespace kestrel {
 
-class CCopierStatus;
 class CMessageCatalog;
 class DiagnosticLog;
 
@@ -106,8 +105,6 @@ public:
 
     // The calibration mode as the menu commands store it: above 986 is 0.
     [[nodiscard]] static int StoredMode(int mode) { return mode > kCalibrateScanner ? 0 : mode; }
-    // The copier's paper sources from the status record's tray table.
-    [[nodiscard]] static std::vector<PaperSource> SourcesFrom(const CCopierStatus& status);
     // A control's rectangle: the control area starts at 15% of the frame's
     // width and 49% of its height and is 44% wide and 41% high; size by the
     // control's kind (buttons 20 x 15%, lists and the page text 90 x 50%,

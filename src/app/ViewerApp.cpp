@@ -46,6 +46,17 @@ private:
     bool& mGate;
 };
 
+// The copier's paper sources for the calibration wizard: the status
+// record's tray table with the trays' and papers' names.
+std::vector<PaperSource> PaperSourcesOf(const CCopierStatus& status)
+{
+    std::vector<PaperSource> sources;
+    for (std::size_t i = 0; i < status.trayCount() && i < kMaxTrays; ++i)
+        sources.push_back({status.trayCode(i), status.trayPaper(i), status.trayLoaded(i) != 0,
+                           status.TrayName(status.trayCode(i)), status.PaperName(status.trayPaper(i))});
+    return sources;
+}
+
 } // namespace
 
 LocaleDateTimeInfo AppPorts::DefaultLocale()
@@ -72,8 +83,8 @@ CViewerApp::CViewerApp(const Clock& clock, const AppPorts& ports)
     mAccessLevel = kAccessUser;
     accounting = AccountingSettings{};
     beepOnError = 0;
-    mCommands.SetDialogHooks({[this] { return MakeDownloadDialog(); },
-                              [this](int mode) { return MakeCalibrationWizard(mode); }});
+    mCommands.SetDialogHooks(
+        {[this] { return MakeDownloadDialog(); }, [this](int mode) { return MakeCalibrationWizard(mode); }});
 }
 
 CViewerApp::~CViewerApp()
@@ -509,7 +520,7 @@ std::unique_ptr<IDialogLogic> CViewerApp::MakeCalibrationWizard(int mode)
 {
     calibrationMode = mode;
     const std::vector<PaperSource> sources =
-        mCopierStatus ? CCalibrationWizard::SourcesFrom(*mCopierStatus) : std::vector<PaperSource>{};
+        mCopierStatus ? PaperSourcesOf(*mCopierStatus) : std::vector<PaperSource>{};
     return std::make_unique<CCalibrationDialog>(*mCatalog, mLog, mLink, mAdmin, calibrationMode, mMediaLists,
                                                 sources);
 }

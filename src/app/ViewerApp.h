@@ -14,12 +14,13 @@
 #include "admin/MediaLists.h"
 #include "admin/Passwords.h"
 #include "admin/Rights.h"
-#include "app/Shell.h"
 #include "base/Clock.h"
 #include "base/DiagnosticLog.h"
 #include "base/MessageCatalog.h"
 #include "frame/AdminCommands.h"
 #include "frame/AdminEngine.h"
+#include "frame/FrameHost.h"
+#include "frame/FrameView.h"
 #include "frame/ServerChooser.h"
 #include "link/LinkContext.h"
 #include "tickets/ControlFileNamer.h"
@@ -105,7 +106,8 @@ struct AppPorts
     [[nodiscard]] static LocaleDateTimeInfo DefaultLocale();
 };
 
-class CViewerApp final : private IChooserHost,
+class CViewerApp final : public IFrameHost,
+                         private IChooserHost,
                          private IAdminHost,
                          private IAdminCommandHost,
                          private IJobListSink,
@@ -129,7 +131,7 @@ public:
     int ShutDown();
     // One step of the whole system; returns at once when a tick is already
     // running (a modal dialog opened inside a tick lets timer events through).
-    void Tick();
+    void Tick() override;
     // The idle call: drives the tick when the timer could not be started.
     // Returns 0: no more idle calls until the next burst of events.
     int Idle(int count);
@@ -149,13 +151,13 @@ public:
     // missing.
     [[nodiscard]] std::optional<int> ActiveSheetPage() const;
     // The page object of a sheet index (0 or 1); the widgets bind to it.
-    [[nodiscard]] ISheetPage& Page(int index);
+    [[nodiscard]] ISheetPage& Page(int index) override;
     // Puts a page object in place of the empty one (the pages' own engines
     // plug in here).
     void SetPage(int index, ISheetPage* page);
     // The copier status page (made at start-up, once the catalog is there,
     // and put in the sheet unless a page was put there before).
-    [[nodiscard]] CStatusPage* StatusPage() { return mStatusPage.get(); }
+    [[nodiscard]] CStatusPage* StatusPage() override { return mStatusPage.get(); }
 
     // The access level: 0 Administrator, 100 Operator, -1 ordinary user. A
     // change marks the job list for a fresh fetch.
@@ -206,7 +208,7 @@ public:
     // copier status page marks Pause and Resume and steps the requests
     // through it (IJobActionRequests), the reprint sheet plugs in with
     // SetReprintSheet.
-    [[nodiscard]] CJobListPage& JobListPage() { return mJobListPage; }
+    [[nodiscard]] CJobListPage& JobListPage() override { return mJobListPage; }
 
     // The main frame's title by the frame step's rule: server display name,
     // the port name when it differs, the access level's label, and while the
@@ -226,16 +228,17 @@ public:
 
     // A catalog text, the empty text when absent.
     [[nodiscard]] std::string Text(int section, int entry) const;
-    [[nodiscard]] std::string Text(const CatalogEntry& entry) const;
+    [[nodiscard]] std::string Text(const CatalogEntry& entry) const override;
     [[nodiscard]] const CMessageCatalog& Catalog() const override { return *mCatalog; }
 
     CLinkContext& Link() { return mLink; }
     const CLinkContext& Link() const { return mLink; }
-    CServerChooser& Chooser() { return mChooser; }
+    CServerChooser& Chooser() override { return mChooser; }
+    void DisconnectServer() override { mLink.Pump().DisconnectServer(); }
     CAdminEngine& Admin() { return mAdmin; }
     const CAdminEngine& Admin() const { return mAdmin; }
     // The commands of the "&Administration" menu.
-    CAdminCommands& AdminCommands() { return mCommands; }
+    CAdminCommands& AdminCommands() override { return mCommands; }
     const CAdminCommands& AdminCommands() const { return mCommands; }
     DiagnosticLog& Log() { return mLog; }
     const Clock& GetClock() const { return mClock; }
@@ -254,7 +257,10 @@ public:
     [[nodiscard]] const std::string& MediaFileName() const { return mMediaFileName; }       // [Misc] 20
     [[nodiscard]] const std::string& ConfigPathFormat() const { return mConfigPathFormat; } // [Misc] 21
     [[nodiscard]] const std::string& MediaPathFormat() const { return mMediaPathFormat; }   // [Misc] 22
-    [[nodiscard]] const std::string& PrinterDriverName() const { return mPrinterDriver; }   // [Misc] 23
+    [[nodiscard]] const std::string& PrinterDriverName() const override
+    {
+        return mPrinterDriver;
+    } // [Misc] 23
     // [Miscellaneous] 21 formatted with "cfg".
     [[nodiscard]] const std::string& ConfigurationPath() const { return mAdmin.ConfigurationPath(); }
 

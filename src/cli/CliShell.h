@@ -4,7 +4,7 @@
 // the title and the panes go nowhere. The timer is the program's own loop.
 #pragma once
 
-#include "app/Shell.h"
+#include "frame/FrameView.h"
 #include "base/DialogView.h"
 #include "views/SheetPage.h"
 

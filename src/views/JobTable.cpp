@@ -4,6 +4,7 @@
 #include "views/JobTable.h"
 
 #include "admin/Rights.h"
+#include "views/JobAccess.h"
 #include "base/CatalogEntries.h"
 #include "base/MessageCatalog.h"
 

@@ -10,7 +10,7 @@
 #include "base/MessageCatalog.h"
 #include "base/Ports.h"
 #include "views/CopierStatus.h"
-#include "views/PictureIds.h"
+#include "base/PictureIds.h"
 
 #include <array>
 #include <cstdint>

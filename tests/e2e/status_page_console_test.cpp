@@ -10,7 +10,7 @@
 #include "support/FakeDialogView.h"
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"
-#include "views/PictureIds.h"
+#include "base/PictureIds.h"
 #include "views/StatusPage.h"
 
 #include <algorithm>

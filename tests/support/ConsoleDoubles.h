@@ -4,7 +4,7 @@
 // tq80-sim.
 #pragma once
 
-#include "app/Shell.h"
+#include "frame/FrameView.h"
 #include "app/ViewerApp.h"
 #include "base/AppSettings.h"
 #include "base/FileSaver.h"

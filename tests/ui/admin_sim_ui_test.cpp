@@ -4,7 +4,7 @@
 // Rights..." opens the rights list, where a double-click turns a right over
 // for the Operator and OK writes it into the server's configuration file.
 #include "UiTestApp.h"
-#include "admin/ui/DialogPrompts.h"
+#include "frame/ui/DialogPrompts.h"
 #include "app/ViewerApp.h"
 #include "base/CatalogEntries.h"
 #include "frame/ui/DialogRunner.h"

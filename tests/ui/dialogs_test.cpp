@@ -2,7 +2,7 @@
 // controls found by id, the results of their buttons, and the queued prompts
 // double the other tests rely on.
 #include "UiTestApp.h"
-#include "admin/ui/DialogPrompts.h"
+#include "frame/ui/DialogPrompts.h"
 #include "admin/ui/ErrorDialog.h"
 #include "admin/ui/JobErrorDialog.h"
 #include "admin/ui/MessageDialog.h"

@@ -4,7 +4,7 @@
 // the server list of the Printers menu, the main sheet and its tab rules,
 // and the wait windows of the prompts.
 #include "UiTestApp.h"
-#include "admin/ui/DialogPrompts.h"
+#include "frame/ui/DialogPrompts.h"
 #include "app/ViewerApp.h"
 #include "base/CatalogEntries.h"
 #include "base/Clock.h"

@@ -7,7 +7,7 @@
 // hold a text of the English catalog that the German one translates: such a
 // text would be written into the program instead of read from the catalog.
 #include "UiTestApp.h"
-#include "admin/ui/DialogPrompts.h"
+#include "frame/ui/DialogPrompts.h"
 #include "app/ViewerApp.h"
 #include "base/CatalogEntries.h"
 #include "base/DialogIds.h"

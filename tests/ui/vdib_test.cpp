@@ -5,9 +5,9 @@
 // and through another palette, looked at pixel by pixel; the signal image
 // list with its mask colour.
 #include "UiTestApp.h"
-#include "views/PictureIds.h"
+#include "base/PictureIds.h"
 #include "views/StatusPageModel.h"
-#include "views/ui/VDib.h"
+#include "base/ui/VDib.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Access levels, the rights table, its section of the configuration file and
 // the per-job evaluation of the job list.
 #include "admin/Rights.h"
+#include "views/JobAccess.h"
 #include "base/MessageCatalog.h"
 #include "views/JobTable.h"
 

@@ -11,7 +11,7 @@
 #include "support/StatusReplies.h"
 #include "views/CopierStatus.h"
 #include "views/JobListPage.h"
-#include "views/PictureIds.h"
+#include "base/PictureIds.h"
 #include "views/StatusPage.h"
 
 #include <gtest/gtest.h>

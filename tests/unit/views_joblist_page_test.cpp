@@ -7,6 +7,7 @@
 // the error choice with the error lookup, the stored-forms message and the
 // reprint sheet's hook.
 #include "admin/Rights.h"
+#include "views/JobAccess.h"
 #include "base/CatalogEntries.h"
 #include "base/Clock.h"
 #include "base/DiagnosticLog.h"

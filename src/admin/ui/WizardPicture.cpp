@@ -1,7 +1,7 @@
 // The calibration wizard's picture (see WizardPicture.h).
 #include "admin/ui/WizardPicture.h"
 
-#include "views/PictureIds.h"
+#include "base/PictureIds.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 // does. The wizard's page controls lie on top of it.
 #pragma once
 
-#include "views/ui/VDib.h"
+#include "base/ui/VDib.h"
 
 #include <QWidget>
 

@@ -5,9 +5,10 @@
 #include "base/DialogView.h"
 #include "base/ui/TemplateDialog.h"
 
+#include <map>
+
 #include <QPointer>
 #include <QWidget>
-#include <map>
 
 namespace kestrel {
 

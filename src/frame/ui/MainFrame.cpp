@@ -1,10 +1,15 @@
 // The main frame: fixed size, menus, status bar, the server list, the tick timer.
 #include "frame/ui/MainFrame.h"
 
-#include "app/ViewerApp.h"
 #include "base/CatalogEntries.h"
 #include "base/ui/DialogUnits.h"
+#include "frame/AdminCommands.h"
+#include "frame/FrameHost.h"
+#include "frame/ServerChooser.h"
 #include "frame/ui/AboutDialog.h"
+#include "views/JobListPage.h"
+#include "views/SheetPage.h"
+#include "views/StatusPage.h"
 #include "views/ui/MainSheet.h"
 
 #include <QAction>
@@ -39,7 +44,7 @@ void CTickTimer::timerEvent(QTimerEvent* /*event*/)
     mApp.Tick();
 }
 
-CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), mApp(app), mTimer(app)
+CMainFrame::CMainFrame(IFrameHost& app, QWidget* parent) : QMainWindow(parent), mApp(app), mTimer(app)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -84,7 +89,7 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
 
 CMainFrame::~CMainFrame()
 {
-    mApp.Link().Pump().DisconnectServer();
+    mApp.DisconnectServer();
 }
 
 void CMainFrame::BuildMenu()

@@ -6,15 +6,16 @@
 // application object, whatever its id.
 #pragma once
 
-#include "app/Shell.h"
 #include "base/DialogIds.h"
+#include "frame/FrameView.h"
 
-#include <QMainWindow>
-#include <QObject>
 #include <array>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <QMainWindow>
+#include <QObject>
 
 class QLabel;
 class QMenu;
@@ -24,7 +25,7 @@ namespace kestrel {
 
 class COvView;
 class CMyPropertySheet;
-class CViewerApp;
+class IFrameHost;
 
 // Pixel widths of the five panes.
 inline constexpr int kPaneCount = 5;
@@ -41,7 +42,7 @@ inline constexpr int kTimerPeriodMs = 5;
 class CTickTimer : public QObject
 {
 public:
-    explicit CTickTimer(CViewerApp& app, QObject* parent = nullptr) : QObject(parent), mApp(app) {}
+    explicit CTickTimer(IFrameHost& app, QObject* parent = nullptr) : QObject(parent), mApp(app) {}
     // Starts the 5 ms timer; false when the system refuses it.
     bool Start();
 
@@ -49,7 +50,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    CViewerApp& mApp;
+    IFrameHost& mApp;
     int mId = 0;
 };
 
@@ -57,7 +58,7 @@ class CMainFrame : public QMainWindow, public IFrameView
 {
     Q_OBJECT
 public:
-    explicit CMainFrame(CViewerApp& app, QWidget* parent = nullptr);
+    explicit CMainFrame(IFrameHost& app, QWidget* parent = nullptr);
     // Closes the server's sockets.
     ~CMainFrame() override;
 
@@ -88,7 +89,7 @@ private:
     void BuildServerList();
     void ShowAbout();
 
-    CViewerApp& mApp;
+    IFrameHost& mApp;
     CTickTimer mTimer;
     COvView* mView = nullptr;
     CMyPropertySheet* mSheet = nullptr; // the view's sheet, asked on every tick

@@ -6,8 +6,9 @@
 
 #include "base/DialogIds.h"
 
-#include <QDialog>
 #include <string_view>
+
+#include <QDialog>
 
 class QLabel;
 

@@ -1,9 +1,15 @@
 // The Qt implementation of the shell the application object starts up with.
 #include "frame/ui/QtShell.h"
 
-#include "app/ViewerApp.h"
+#include "base/CatalogEntries.h"
+#include "frame/AdminCommands.h"
+#include "frame/FrameHost.h"
+#include "frame/ServerChooser.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/ProgressWindow.h"
+#include "views/JobListPage.h"
+#include "views/SheetPage.h"
+#include "views/StatusPage.h"
 #include "views/ui/MainSheet.h"
 
 namespace kestrel {

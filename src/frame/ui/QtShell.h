@@ -2,7 +2,7 @@
 // progress window and the main frame with its view, sheet and timer.
 #pragma once
 
-#include "app/Shell.h"
+#include "frame/FrameView.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@ namespace kestrel {
 
 class CMainFrame;
 class CProgressWindow;
-class CViewerApp;
+class IFrameHost;
 
 class CQtShell final : public IShell
 {
@@ -21,7 +21,7 @@ public:
     CQtShell& operator=(const CQtShell&) = delete;
 
     // The application object this shell serves; set before StartUp.
-    void Attach(CViewerApp& app) { mApp = &app; }
+    void Attach(IFrameHost& app) { mApp = &app; }
 
     [[nodiscard]] CMainFrame* Frame() const { return mFrame.get(); }
     // Destroys the main frame, which closes the server's sockets through the
@@ -38,7 +38,7 @@ public:
     [[nodiscard]] bool StartTimer() override;
 
 private:
-    CViewerApp* mApp = nullptr;
+    IFrameHost* mApp = nullptr;
     std::unique_ptr<CProgressWindow> mProgress;
     std::unique_ptr<CMainFrame> mFrame;
 };

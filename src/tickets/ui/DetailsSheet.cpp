@@ -6,7 +6,7 @@
 #include "tickets/ui/DetailsAdvanced.h"
 #include "tickets/ui/DetailsSimple.h"
 #include "tickets/ui/TicketTemplates.h"
-#include "views/ui/VTabCtrl.h"
+#include "base/ui/VTabCtrl.h"
 
 #include <QShortcut>
 #include <QStackedWidget>

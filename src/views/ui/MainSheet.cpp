@@ -4,7 +4,7 @@
 #include "base/DialogIds.h"
 #include "base/ui/DialogUnits.h"
 #include "views/JobListPage.h"
-#include "views/PictureIds.h"
+#include "base/PictureIds.h"
 #include "views/SheetPage.h"
 #include "views/ui/VListCtrl.h"
 #include "views/ui/ViewTemplates.h"

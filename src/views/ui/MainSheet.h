@@ -9,8 +9,8 @@
 #include "base/MessageCatalog.h"
 #include "base/ui/TemplateDialog.h"
 #include "views/StatusPage.h"
-#include "views/ui/VDib.h"
-#include "views/ui/VTabCtrl.h"
+#include "base/ui/VDib.h"
+#include "base/ui/VTabCtrl.h"
 
 #include <array>
 #include <functional>

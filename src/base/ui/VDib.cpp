@@ -1,5 +1,5 @@
 // Pictures and image lists from the resources (see VDib.h).
-#include "views/ui/VDib.h"
+#include "base/ui/VDib.h"
 
 #include <QPainter>
 

@@ -5,9 +5,10 @@
 
 #include "base/Prompts.h"
 
+#include <vector>
+
 #include <QPointer>
 #include <QWidget>
-#include <vector>
 
 namespace kestrel {
 

@@ -1,5 +1,5 @@
 // The tab control's rules (see TabRules.h).
-#include "views/TabRules.h"
+#include "base/TabRules.h"
 
 namespace kestrel {
 

@@ -1,5 +1,5 @@
 // The Qt side of Prompts: each message, question and file choice as a real modal dialog.
-#include "admin/ui/DialogPrompts.h"
+#include "frame/ui/DialogPrompts.h"
 
 #include "admin/ui/ErrorDialog.h"
 #include "admin/ui/JobErrorDialog.h"
@@ -9,12 +9,13 @@
 #include "views/AttentionDialogs.h"
 #include "views/ui/WaitWindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <algorithm>
 
 namespace kestrel {
 

@@ -1,5 +1,5 @@
 // The main sheet's tab control (see VTabCtrl.h).
-#include "views/ui/VTabCtrl.h"
+#include "base/ui/VTabCtrl.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

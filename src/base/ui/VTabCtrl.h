@@ -5,7 +5,7 @@
 // keyboard; Left and Right move without wrapping.
 #pragma once
 
-#include "views/TabRules.h"
+#include "base/TabRules.h"
 
 #include <QTabBar>
 #include <functional>

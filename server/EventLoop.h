@@ -1,12 +1,15 @@
-// The server's single-threaded event loop: poll() over watched descriptors
-// plus millisecond timers. Every service of tq80-sim runs on it.
+// The server's single-threaded event loop: epoll over watched descriptors
+// plus millisecond timers. Every service of tq80-sim runs on it. Events are
+// the poll() bits (POLLIN, POLLOUT, POLLERR, POLLHUP), level-triggered: a
+// descriptor that stays readable is reported on every turn.
 #pragma once
+
+#include "UniqueFd.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <poll.h>
 #include <vector>
 
 namespace tq80 {
@@ -18,9 +21,16 @@ public:
     using TimerHandler = std::function<void()>;
     using TimePoint = std::chrono::steady_clock::time_point;
 
+    EventLoop();
+    ~EventLoop() = default;
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
     // Watches fd for events (POLLIN, POLLOUT, ...); replaces an earlier watch.
+    // Errors and hang-ups are reported whatever the events.
     void Watch(int fd, short events, FdHandler handler);
     void SetEvents(int fd, short events);
+    // Before the descriptor is closed.
     void Unwatch(int fd);
 
     // Runs handler once after delayMs (or every periodMs when repeat); returns
@@ -41,6 +51,7 @@ private:
     {
         short events;
         FdHandler handler;
+        std::uint32_t generation; // tells a watch from an earlier one of the same number
     };
     struct Timer
     {
@@ -49,10 +60,15 @@ private:
         bool repeat;
         TimerHandler handler;
     };
+    void Register(int fd, const Watch_& w, bool fresh);
+
+    // The descriptors are registered once with the kernel, not handed over
+    // on every wait: an idle turn costs no more than the sleep itself.
+    CUniqueFd mEpoll;
     std::map<int, Watch_> mWatches;
     std::map<int, Timer> mTimers;
-    std::vector<struct pollfd> mPollFds; // kept from turn to turn
     std::vector<int> mDue;
+    std::uint32_t mGeneration = 0;
     int mNextTimer = 1;
     bool mStopped = false;
 };

@@ -150,8 +150,6 @@ bool CStreamService::Listen(const std::string& address, int port, std::string& e
     if (!mListener)
         return false;
     mLoop.Watch(mListener.Get(), POLLIN, [this](short) { OnAccept(); });
-    mSweepTimer = mLoop.AddTimer(
-        kSweepMs, [this] { Sweep(); }, true);
     return true;
 }
 
@@ -197,6 +195,11 @@ void CStreamService::Admit(int fd)
         auto c = std::make_unique<Connection>(std::move(socket));
         mConnections[fd] = std::move(c);
         mLoop.Watch(fd, POLLIN, [this, fd](short revents) { OnEvent(fd, revents); });
+        // Slow and idle connections are looked for only while there are any:
+        // an idle server has no timer of this service.
+        if (!mSweepTimer)
+            mSweepTimer = mLoop.AddTimer(
+                kSweepMs, [this] { Sweep(); }, true);
         // The console sends its header the moment it is connected: read it
         // now rather than on the next turn.
         OnEvent(fd, POLLIN);
@@ -601,6 +604,10 @@ void CStreamService::Drop(int fd)
     mPendingBytes -= it->second->reserved;
     mLoop.Unwatch(fd);
     mConnections.erase(it); // closes the socket; an unfinished store leaves nothing
+    if (mConnections.empty() && mSweepTimer) {
+        mLoop.CancelTimer(mSweepTimer);
+        mSweepTimer = 0;
+    }
 }
 
 void CStreamService::Sweep()

@@ -383,6 +383,7 @@ void CTq80Model::Flush()
     // over ...), in real time from the last clock update.
     const double next = NextEventIn() / mOptions.speed;
     mNextDue = mLastSync + std::chrono::milliseconds(static_cast<long long>(std::min(next, 3600000.0)));
+    ScheduleTick();
     // Every change to a job goes through a transition (mListDirty) or
     // changes the state (mStateDirty); without either the list is as it was.
     if (!mListDirty && !mStateDirty)
@@ -499,18 +500,35 @@ std::vector<std::pair<std::string, int>> CTq80Model::Start()
     }
     mRunning = true;
     mLastSync = std::chrono::steady_clock::now();
-    // The clock tick moves simulated time on only when something is due by
-    // then: simulated time moves from event to event, so a tick with
-    // nothing due changes nothing (every request brings the clock up to
-    // date itself before it is answered).
-    mTickTimer = mLoop.AddTimer(
-        kTickMs,
-        [this] {
-            if (std::chrono::steady_clock::now() >= mNextDue)
-                Guarded("clock", [&] { Sync(); });
-        },
-        true);
+    mNextDue = mLastSync;
+    ScheduleTick();
     return ports;
+}
+
+void CTq80Model::ScheduleTick()
+{
+    // The clock ticks when the next thing happens by itself (a page ripped,
+    // the warm-up over ...), at most every kTickMs, and not at all while
+    // nothing is due: simulated time moves from event to event, so a tick
+    // with nothing due would change nothing, and every request brings the
+    // clock up to date itself before it is answered.
+    if (!mRunning)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto at = std::max(mNextDue, mLastSync + std::chrono::milliseconds(kTickMs));
+    if (mTickTimer && at == mTickAt)
+        return;
+    if (mTickTimer)
+        mLoop.CancelTimer(mTickTimer);
+    mTickAt = at;
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(
+                           std::max(at - now, std::chrono::steady_clock::duration::zero()))
+                           .count();
+    mTickTimer = mLoop.AddTimer(static_cast<std::uint32_t>(delay), [this] {
+        mTickTimer = 0;
+        Guarded("clock", [&] { Sync(); });
+        ScheduleTick(); // also when the clock's work failed
+    });
 }
 
 // --- what the services ask --------------------------------------------------------

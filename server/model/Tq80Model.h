@@ -203,7 +203,9 @@ private:
     int mTickTimer = 0;
     bool mRunning = false;
     std::chrono::steady_clock::time_point mLastSync;
-    std::chrono::steady_clock::time_point mNextDue; // the tick does nothing before this
+    std::chrono::steady_clock::time_point mNextDue; // when the next thing happens by itself
+    std::chrono::steady_clock::time_point mTickAt;  // when the clock tick is set to come
+    void ScheduleTick();
 };
 
 } // namespace tq80

@@ -516,7 +516,9 @@ void CTq80Model::ScheduleTick()
         return;
     const auto now = std::chrono::steady_clock::now();
     const auto at = std::max(mNextDue, mLastSync + std::chrono::milliseconds(kTickMs));
-    if (mTickTimer && at == mTickAt)
+    // A tick set for earlier stays (it finds nothing to do and sets the
+    // next): rescheduling on every request would cost more than it saves.
+    if (mTickTimer && mTickAt <= at)
         return;
     if (mTickTimer)
         mLoop.CancelTimer(mTickTimer);

@@ -114,7 +114,7 @@ void CJobListPoll::FetchJobList(int activePage)
             return;
         mState = State::Idle;
         if (mSink)
-            mSink->JobListArrived(mBuffer.get(), mReceived, activePage);
+            mSink->JobListArrived(mBuffer.get(), mSession.received, activePage);
         return;
     }
 
@@ -129,35 +129,12 @@ void CJobListPoll::FetchJobList(int activePage)
 
     mReplyArrived = false;
     mResult = khbReadSessionAllOK;
-    mReceived = 0;
-    mCapacity = kBufferSize;
-    mSpareWord = 0;
-    mSpareByte = 255;
+    mSession.capacity = kBufferSize;
     std::memset(mBuffer.get(), 0, kBufferSize);
-
-    proto::RequestHeader h;
-    h.operation = proto::kOpFetchFile;
-    h.path = mLink.Text(kMiscJobListPath);
-    h.length = kBufferSize;
-    h.Encode(mHeader.data());
-    mRequestLength = static_cast<std::uint32_t>(mHeader.size());
-
-    mRequest = SessionRequest{};
-    mRequest.state = kRequestQueued;
-    mRequest.kind = kSessionFetch;
-    mRequest.data = mHeader.data();
-    mRequest.requestLength = &mRequestLength;
-    mRequest.sendFlag = 1;
-    mRequest.replyBuffer = mBuffer.get();
-    mRequest.receivedCount = &mReceived;
-    mRequest.capacity = &mCapacity;
-    mRequest.spareWord = &mSpareWord;
-    mRequest.spareByte = &mSpareByte;
-    mRequest.done = &mReplyArrived;
-    mRequest.result = &mResult;
+    mSession.Prepare(mLink.Text(kMiscJobListPath), mBuffer.get(), mReplyArrived, mResult);
 
     mLink.Log().LogLine("Fetch Job List");
-    if (mLink.Queue().QueueRequest(mRequest) != QueueResult::kQueued) {
+    if (mLink.Queue().QueueRequest(mSession.request) != QueueResult::kQueued) {
         // Not queued: try again at the next step.
         mRecord->SetFetchedJobListGeneration(-1);
         return;

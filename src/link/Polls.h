@@ -9,6 +9,7 @@
 // whether it is outstanding (the link is free when neither is).
 #pragma once
 
+#include "link/FetchSession.h"
 #include "link/Protocol.h"
 #include "link/SessionQueue.h"
 
@@ -129,13 +130,7 @@ private:
     State mState = State::Idle;
     bool mReplyArrived = false;
     std::uint16_t mResult = khbReadSessionAllOK;
-    std::uint32_t mReceived = 0;
-    std::uint32_t mCapacity = 0;
-    std::uint16_t mSpareWord = 0;
-    std::uint8_t mSpareByte = 255;
-    SessionRequest mRequest;
-    std::array<unsigned char, proto::kRequestHeaderSize> mHeader{};
-    std::uint32_t mRequestLength = 0;
+    FetchSession mSession;
     std::unique_ptr<unsigned char[]> mBuffer;
 };
 

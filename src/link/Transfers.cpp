@@ -29,8 +29,8 @@ CFetchTransfer::CFetchTransfer(CLinkContext& link, std::uint32_t bufferSize) : m
 {
     mLink.RegisterFetch(this);
     mBuffer.reset(new (std::nothrow) unsigned char[bufferSize == 0 ? 1 : bufferSize]());
-    mCapacity = mBuffer ? bufferSize : 0;
-    mBufferSize = mCapacity;
+    mSession.capacity = mBuffer ? bufferSize : 0;
+    mBufferSize = mSession.capacity;
 }
 
 CFetchTransfer::~CFetchTransfer()
@@ -53,35 +53,13 @@ void CFetchTransfer::Fetch(std::uint32_t timeLimitMs, std::string_view path)
         return;
     mResult = khbReadSessionAllOK;
     mDone = false;
-    mSpareWord = 0;
-    mReceivedCount = 0;
-    mSpareByte = 255;
     mBusy = 1;
-
-    proto::RequestHeader h;
-    h.operation = proto::kOpFetchFile;
-    h.path = std::string(path);
-    h.length = mCapacity;
-    h.Encode(mHeader.data());
-    mRequestLength = static_cast<std::uint32_t>(proto::kRequestHeaderSize);
-
-    mRequest = SessionRequest{};
-    mRequest.state = kRequestQueued;
-    mRequest.kind = kSessionFetch;
-    mRequest.data = mHeader.data();
-    mRequest.requestLength = &mRequestLength;
-    mRequest.sendFlag = 1;
-    mRequest.replyBuffer = mBuffer.get();
-    mRequest.receivedCount = &mReceivedCount;
-    mRequest.capacity = &mCapacity;
-    mRequest.spareWord = &mSpareWord;
-    mRequest.spareByte = &mSpareByte;
-    mRequest.done = &mDone;
-    mRequest.result = &mResult;
+    // A transfer used again offers only the room the earlier fetch left.
+    mSession.Prepare(path, mBuffer.get(), mDone, mResult);
 
     mStartTime = mLink.GetClock().TickCount();
     mTimeLimit = timeLimitMs;
-    if (mLink.Queue().QueueRequest(mRequest) != QueueResult::kQueued) {
+    if (mLink.Queue().QueueRequest(mSession.request) != QueueResult::kQueued) {
         // Never queued, so it can never complete: end it at once.
         mResult = khbReadSessionQueueFull;
         mDone = true;

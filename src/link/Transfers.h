@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/Prompts.h"
+#include "link/FetchSession.h"
 #include "link/ResultCodes.h"
 #include "link/SessionQueue.h"
 
@@ -38,28 +39,22 @@ public:
     void Poll();
 
     [[nodiscard]] const unsigned char* Buffer() const { return mBuffer.get(); }
-    [[nodiscard]] std::uint32_t ReceivedCount() const { return mReceivedCount; }
+    [[nodiscard]] std::uint32_t ReceivedCount() const { return mSession.received; }
     [[nodiscard]] bool Done() const { return mDone; }
     [[nodiscard]] bool Busy() const { return mBusy != 0; }
     [[nodiscard]] std::uint16_t Result() const { return mResult; }
-    [[nodiscard]] std::uint32_t Capacity() const { return mCapacity; }
+    [[nodiscard]] std::uint32_t Capacity() const { return mSession.capacity; }
 
 private:
     CLinkContext& mLink;
     std::unique_ptr<unsigned char[]> mBuffer;
     bool mDone = false;
     std::uint16_t mBusy = 0;
-    std::uint32_t mReceivedCount = 0;
     std::uint16_t mResult = khbReadSessionAllOK;
-    std::uint32_t mTimeLimit = 0; // milliseconds, 0: none
-    std::uint32_t mStartTime = 0; // millisecond tick count
-    std::uint32_t mCapacity = 0;
-    std::uint32_t mBufferSize = 0; // as allocated (the capacity counts down)
-    std::uint16_t mSpareWord = 0;
-    std::uint8_t mSpareByte = 255;
-    SessionRequest mRequest;
-    std::uint32_t mRequestLength = 0;
-    std::array<unsigned char, 80> mHeader{};
+    std::uint32_t mTimeLimit = 0;  // milliseconds, 0: none
+    std::uint32_t mStartTime = 0;  // millisecond tick count
+    std::uint32_t mBufferSize = 0; // as allocated (the session's capacity counts down)
+    FetchSession mSession;
 };
 
 class CSendTransfer

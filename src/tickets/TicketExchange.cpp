@@ -23,35 +23,12 @@ CTicketExchange::Start CTicketExchange::RequestTicket(std::uint32_t jobNumber)
     if (mFetchQueued && !FetchDone())
         return Start::kBusy;
     mTicket.fill(0);
-    mReceived = 0;
-    mCapacity = static_cast<std::uint32_t>(mTicket.size());
-    mSpareWord = 0;
-    mSpareByte = 255;
-
-    proto::RequestHeader h;
-    h.operation = proto::kOpFetchFile;
-    h.path = kestrel::TicketPath(jobNumber);
-    h.length = mCapacity;
-    h.Encode(mFetchHeader.data());
-    mFetchLength = static_cast<std::uint32_t>(proto::kRequestHeaderSize);
-
-    mFetch = SessionRequest{};
-    mFetch.state = kRequestQueued;
-    mFetch.kind = kSessionFetch;
-    mFetch.data = mFetchHeader.data();
-    mFetch.requestLength = &mFetchLength;
-    mFetch.sendFlag = 1;
-    mFetch.replyBuffer = mTicket.data();
-    mFetch.receivedCount = &mReceived;
-    mFetch.capacity = &mCapacity;
-    mFetch.spareWord = &mSpareWord;
-    mFetch.spareByte = &mSpareByte;
-    mFetch.done = &mFetchDone;
-    mFetch.result = &mFetchResult;
+    mFetch.capacity = static_cast<std::uint32_t>(mTicket.size());
+    mFetch.Prepare(kestrel::TicketPath(jobNumber), mTicket.data(), mFetchDone, mFetchResult);
     mFetchDone = false;
     mFetchResult = khbReadSessionAllOK;
     mFetchQueued = true;
-    if (mQueue.QueueRequest(mFetch) != QueueResult::kQueued) {
+    if (mQueue.QueueRequest(mFetch.request) != QueueResult::kQueued) {
         mFetchDone = true;
         mFetchResult = khbReadSessionQueueFull;
         return Start::kRefused;
@@ -61,12 +38,12 @@ CTicketExchange::Start CTicketExchange::RequestTicket(std::uint32_t jobNumber)
 
 bool CTicketExchange::FetchDone() const
 {
-    return RequestEnded(mQueue, mFetch, mFetchQueued, mFetchDone);
+    return RequestEnded(mQueue, mFetch.request, mFetchQueued, mFetchDone);
 }
 
 RequestOutcome CTicketExchange::FetchOutcome() const
 {
-    return OutcomeOf(mQueue, mFetch, mFetchQueued, mFetchDone, mFetchResult);
+    return OutcomeOf(mQueue, mFetch.request, mFetchQueued, mFetchDone, mFetchResult);
 }
 
 std::string CTicketExchange::TicketBody() const
@@ -75,7 +52,8 @@ std::string CTicketExchange::TicketBody() const
     // have left part of a reply in the buffer.
     if (FetchOutcome() != RequestOutcome::kDelivered)
         return {};
-    std::uint32_t n = mReceived < mTicket.size() ? mReceived : static_cast<std::uint32_t>(mTicket.size());
+    std::uint32_t n =
+        mFetch.received < mTicket.size() ? mFetch.received : static_cast<std::uint32_t>(mTicket.size());
     return kestrel::TicketBody(std::string_view(reinterpret_cast<const char*>(mTicket.data()), n));
 }
 

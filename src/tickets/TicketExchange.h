@@ -11,6 +11,7 @@
 // request (Session_Delete_All) counts as ended.
 #pragma once
 
+#include "link/FetchSession.h"
 #include "tickets/ControlFileStore.h"
 #include "tickets/ControlFiles.h"
 
@@ -49,7 +50,7 @@ public:
     [[nodiscard]] bool FetchDone() const;
     [[nodiscard]] RequestOutcome FetchOutcome() const;
     [[nodiscard]] std::uint16_t FetchResult() const { return mFetchResult; }
-    [[nodiscard]] std::uint32_t ReceivedLength() const { return mReceived; }
+    [[nodiscard]] std::uint32_t ReceivedLength() const { return mFetch.received; }
     // The option text of the fetched ticket (TicketBody); empty while the
     // fetch runs, and after one that brought nothing.
     [[nodiscard]] std::string TicketBody() const;
@@ -80,13 +81,7 @@ private:
 
     // The fetch.
     std::array<unsigned char, kTicketBufferSize> mTicket{};
-    std::array<unsigned char, 80> mFetchHeader{};
-    SessionRequest mFetch;
-    std::uint32_t mFetchLength = 0; // header bytes still to send
-    std::uint32_t mReceived = 0;
-    std::uint32_t mCapacity = 0;
-    std::uint16_t mSpareWord = 0;
-    std::uint8_t mSpareByte = 255;
+    FetchSession mFetch;
     bool mFetchQueued = false;
     bool mFetchDone = false;
     std::uint16_t mFetchResult = 0;

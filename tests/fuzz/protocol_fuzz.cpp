@@ -1,7 +1,8 @@
 // The wire formats: the 80-byte request header, the 16-byte reply header,
 // the status request datagram and the status reply frame. Decoding never
 // reads past its field and what is decoded encodes back to the same bytes;
-// a framed status reply is at most 512 bytes and says its own length.
+// a framed status reply is at most 512 bytes and says its own length, which
+// the console's reading of it gives back.
 //
 // Input: the bytes, taken as a request header, a reply header and a
 // status request from the front, and as a status text whole.
@@ -61,6 +62,15 @@ void StatusRequest(const std::uint8_t* data, std::size_t size)
     FUZZ_CHECK(name.substr(0, h.path.size()) == h.path);
 }
 
+void StatusReplyLength(const std::uint8_t* data, std::size_t size)
+{
+    // Whatever a datagram says of itself: at most 512, or 0.
+    const std::uint32_t length = proto::StatusReplyLength(data, size);
+    FUZZ_CHECK(length <= proto::kStatusReplyMax);
+    if (size < proto::kStatusReplyLengthOffset + 4)
+        FUZZ_CHECK(length == 0);
+}
+
 void StatusFrame(std::string_view text)
 {
     bool cut = false;
@@ -70,6 +80,8 @@ void StatusFrame(std::string_view text)
     FUZZ_CHECK(p[0] == 0xFF && std::memcmp(p + 1, "CAI", 3) == 0);
     FUZZ_CHECK(proto::GetLE32(p + 4) == proto::kOpStatus);
     FUZZ_CHECK(proto::GetLE32(p + proto::kStatusReplyLengthOffset) == reply.size());
+    // The console reads back the length the server framed.
+    FUZZ_CHECK(proto::StatusReplyLength(p, reply.size()) == reply.size());
     if (!cut)
         FUZZ_CHECK(std::string_view(reply).substr(12) == text);
     else
@@ -83,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequestHeaderRoundTrip(data, size);
     ReplyHeaderRoundTrip(data, size);
     StatusRequest(data, size);
+    StatusReplyLength(data, size);
     StatusFrame(fuzz::Text(data, size));
     return 0;
 }

@@ -10,7 +10,8 @@
 //
 // Properties: a refused text leaves the value as it was; an accepted one
 // gives a representable value; for the table's patterns, what the console
-// writes for that value reads back as the same value.
+// writes for that value reads back as the same value (for years up to 2036,
+// the last a two-digit year names).
 #include "FuzzCheck.h"
 #include "admin/DateTimeFormats.h"
 
@@ -65,6 +66,12 @@ void CheckParse(const ConsoleDateTimeFormats& f, bool date, std::string_view tex
     const std::string written = date ? FormatConsoleDate(f, value) : FormatConsoleTime(f, value);
     FUZZ_CHECK(!written.empty() || (date ? f.dateFormat.empty() : f.timeFormat.empty()));
     if (!roundTrip)
+        return;
+    // Two-digit years read 0-36 as 2000-2036: a date that normalisation
+    // carried into 2037 (month 424, say) is written as "37", which reads
+    // as 1937. Only what the year rule can name reads back.
+    std::tm local{};
+    if (localtime_r(&value, &local) && local.tm_year + 1900 > 2036)
         return;
     std::time_t again = value;
     FUZZ_CHECK(date ? ParseDate(f, written, again) : ParseTime(f, written, again));

@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [key, value] : r.options)
         FUZZ_CHECK(!key.empty() && key.find('=') == std::string::npos);
     FUZZ_CHECK(r.seconds >= 0 && r.seconds <= kLastSettableSecond);
-    FUZZ_CHECK(!(r.server && r.printer));
+    // Help names no server to ask, so it leaves --server and --printer be.
+    if (r.command != Command::kHelp)
+        FUZZ_CHECK(!(r.server && r.printer));
     if (r.server)
         FUZZ_CHECK(HostNameAcceptable(*r.server));
     if (r.command == Command::kPrint)

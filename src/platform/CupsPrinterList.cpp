@@ -55,13 +55,15 @@ std::optional<UriParts> SplitUri(std::string_view uri)
         p.afterUser = rest.substr(at + 1);
     }
     if (authority.starts_with('[')) {
+        // A bracketed address that does not close, or with more than a port
+        // after it, leaves the host empty: the URI is then kept as it
+        // stands, still less its user information.
         std::size_t close = authority.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
+        std::string_view after =
+            close == std::string_view::npos ? std::string_view() : authority.substr(close + 1);
+        if (close == std::string_view::npos || (!after.empty() && after.front() != ':'))
+            return p;
         p.host = authority.substr(1, close - 1);
-        std::string_view after = authority.substr(close + 1);
-        if (!after.empty() && after.front() != ':')
-            return std::nullopt;
         if (!after.empty())
             p.port = after.substr(1);
     } else {

@@ -71,6 +71,9 @@ TEST(PrinterPort, DeviceUriToPortName)
         {"lpd://tq80-hall/a%0Ab", "lpd://tq80-hall/a%0Ab"},
         {"lpd://tq80-hall/a%2", "lpd://tq80-hall/a%2"},
         {"ipp://[::1/printers/q", "ipp://[::1/printers/q"},
+        // ... and still less its user information.
+        {"ipp://u:pw@[::1/printers/q", "ipp://[::1/printers/q"},
+        {"ipp://u:pw@[::1]x/printers/q", "ipp://[::1]x/printers/q"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CCupsPrinterList::PortFromDeviceUri(c.uri), c.port) << c.uri;

@@ -323,11 +323,15 @@ def production_cl80(cv):
     finisher(cv, x + w + d * DX * 0.02, floor, 22, 50, d, s, trays=3, booklet=True)
 
 
-def sorter_bins(cv, x, y, n, s, length=13, depth=20, gap=3.0):
-    """Sorter bins stacked at the left of a body's side, the top bin at y."""
-    for i in range(n):
+def sorter_tower(cv, x, floor, w, h, d, s, bins, length, gap):
+    """A tall narrow sorter tower on the floor at x, its bins stacked down its
+    left side from 4 below its top."""
+    box(cv, x, floor - 2.2 - h, w, h, d * 0.9, shade(s.body, 0.96))
+    plinth(cv, x, floor - 2.2, w, d * 0.9, s, casters=False)
+    y = floor - 2.2 - (h - 4)
+    for i in range(bins):
         by = y + i * gap
-        tray_left(cv, x, by, length, s, rise=2.5, depth=depth, sheets=1 if i % 2 == 0 else 0)
+        tray_left(cv, x, by, length, s, rise=2.5, depth=d * 0.8, sheets=1 if i % 2 == 0 else 0)
 
 
 def halvard_75(cv):
@@ -337,9 +341,7 @@ def halvard_75(cv):
     x, w, d = 44, 52, 26
     # the sorter: a tall narrow tower with ten bins at the left
     tx = x - 9
-    box(cv, tx, floor - 2.2 - 54, 9, 54, d * 0.9, shade(s.body, 0.96))
-    plinth(cv, tx, floor - 2.2, 9, d * 0.9, s, casters=False)
-    sorter_bins(cv, tx, floor - 2.2 - 50, 10, s, length=14, depth=d * 0.8, gap=4.2)
+    sorter_tower(cv, tx, floor, 9, 54, d, s, bins=10, length=14, gap=4.2)
     console(cv, x, floor, w, d, 20, 3, s, adf=False)
 
 
@@ -349,9 +351,7 @@ def halvard_76(cv):
     floor_shadow(cv, 68, floor + 1, 46, 5)
     x, w, d = 44, 54, 26
     tx = x - 8
-    box(cv, tx, floor - 2.2 - 40, 8, 40, d * 0.9, shade(s.body, 0.96))
-    plinth(cv, tx, floor - 2.2, 8, d * 0.9, s, casters=False)
-    sorter_bins(cv, tx, floor - 2.2 - 36, 6, s, length=13, depth=d * 0.8, gap=5)
+    sorter_tower(cv, tx, floor, 8, 40, d, s, bins=6, length=13, gap=5)
     console(cv, x, floor, w, d, 22, 2, s, adf=True)
 
 
@@ -383,9 +383,7 @@ def halvard_79(cv, with_finisher):
     else:
         # 79: a sorter tower at the left, a large capacity tray at the right
         tx = 10
-        box(cv, tx, floor - 2.2 - 56, 10, 56, d * 0.9, shade(s.body, 0.96))
-        plinth(cv, tx, floor - 2.2, 10, d * 0.9, s, casters=False)
-        sorter_bins(cv, tx, floor - 2.2 - 52, 10, s, length=8, depth=d * 0.8, gap=4.4)
+        sorter_tower(cv, tx, floor, 10, 56, d, s, bins=10, length=8, gap=4.4)
         x, w = tx + 10, 56
         console(cv, x, floor, w, d, 24, 4, s, panel_w=18)
         lx = x + w

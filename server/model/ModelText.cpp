@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 namespace tq80 {
 
@@ -66,30 +65,6 @@ std::string DscValue(std::string_view data, std::string_view key)
         pos = eol + 1;
     }
     return {};
-}
-
-int CountPages(std::string_view data)
-{
-    std::string pages = DscValue(data, "Pages");
-    if (!pages.empty() && std::isdigit(static_cast<unsigned char>(pages[0]))) {
-        long n = std::strtol(pages.c_str(), nullptr, 10);
-        if (n > 0)
-            return static_cast<int>(std::min(n, 9999L));
-    }
-    bool postScript = data.starts_with("%!");
-    int count = 0;
-    if (postScript) {
-        for (std::size_t p = data.find("%%Page:"); p != std::string_view::npos;
-             p = data.find("%%Page:", p + 1))
-            if (p == 0 || data[p - 1] == '\n' || data[p - 1] == '\r')
-                ++count;
-        return std::clamp(count, 1, 9999);
-    }
-    count = static_cast<int>(std::count(data.begin(), data.end(), '\f'));
-    // Trailing form feed ends the last page rather than starting another.
-    if (count > 0 && data.back() == '\f')
-        --count;
-    return std::clamp(count + 1, 1, 9999);
 }
 
 bool ReadNumber(std::string_view text, std::uint32_t& value, std::size_t* used)

@@ -27,10 +27,6 @@ inline constexpr std::size_t kMaxFieldText = 63;
 // there is none.
 [[nodiscard]] std::string DscValue(std::string_view data, std::string_view key);
 
-// Pages of print data: the "%%Pages:" count when given, else the number of
-// "%%Page:" comments, else form feeds plus one for other data, at least 1.
-[[nodiscard]] int CountPages(std::string_view data);
-
 // The job number (or other decimal number) at the start of text; false when
 // text does not start with a digit or the number passes 32 bits.
 [[nodiscard]] bool ReadNumber(std::string_view text, std::uint32_t& value, std::size_t* used = nullptr);

@@ -471,18 +471,13 @@ std::uint32_t CTq80Model::AddJob(SJob job, SJobData data, std::uint64_t size)
     // The data first: a job is listed only once its data is where a
     // reprint and a restart look for it.
     const std::string dataPath = JobDataPath(job.number);
-    auto place = [&] {
+    const PathStatus status = PlaceOwnFile(dataPath, [&] {
         if (data.pending.Committable())
             return mFiles.CommitAs(data.pending, dataPath);
         if (!data.linkFrom.empty())
             return mFiles.LinkFile(data.linkFrom, dataPath);
         return mFiles.WriteFile(dataPath, data.bytes);
-    };
-    PathStatus status = place();
-    if (status == PathStatus::NotAFile && mFiles.MoveAside(dataPath) == PathStatus::Ok) {
-        Log("moved aside what stood in the way of " + dataPath);
-        status = place();
-    }
+    });
     if (status != PathStatus::Ok) {
         Log("job refused: its data could not be kept: " + std::string(PathStatusName(status)));
         return 0;

@@ -180,15 +180,22 @@ void CTq80Model::WriteServed(const std::string& serverPath, const std::string& c
 {
     // Atomically and confined (see CPathGuard): a reader (the stream
     // service, a restart) sees the old file or the new one.
-    PathStatus status = mFiles.WriteFile(serverPath, content, mode);
+    const PathStatus status =
+        PlaceOwnFile(serverPath, [&] { return mFiles.WriteFile(serverPath, content, mode); });
+    if (status != PathStatus::Ok)
+        throw std::runtime_error("cannot write " + serverPath + ": " + PathStatusName(status));
+}
+
+PathStatus CTq80Model::PlaceOwnFile(const std::string& serverPath, const std::function<PathStatus()>& place)
+{
+    PathStatus status = place();
     if (status == PathStatus::NotAFile && mFiles.MoveAside(serverPath) == PathStatus::Ok) {
         // Something a client made where the server keeps this file (a
         // folder, say) is moved aside rather than blocking it for good.
         Log("moved aside what stood in the way of " + serverPath);
-        status = mFiles.WriteFile(serverPath, content, mode);
+        status = place();
     }
-    if (status != PathStatus::Ok)
-        throw std::runtime_error("cannot write " + serverPath + ": " + PathStatusName(status));
+    return status;
 }
 
 std::optional<std::string> CTq80Model::ReadServed(const std::string& serverPath, std::uint64_t maxBytes) const

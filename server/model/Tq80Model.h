@@ -103,6 +103,12 @@ private:
     void LoadState();
     void SaveState();
     void WriteServed(const std::string& serverPath, const std::string& content, unsigned mode = 0644);
+    // Runs place, which puts a file the server keeps at serverPath; when
+    // something stands in its way (NotAFile), that is moved aside and place
+    // runs once more. Only for the server's own files: a client's store to
+    // a folder's name is refused, not cleared.
+    [[nodiscard]] PathStatus PlaceOwnFile(const std::string& serverPath,
+                                          const std::function<PathStatus()>& place);
     [[nodiscard]] std::optional<std::string> ReadServed(const std::string& serverPath,
                                                         std::uint64_t maxBytes = kMaxReadBytes) const;
     // A raw job larger than this is read and dropped; this many raw

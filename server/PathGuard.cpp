@@ -628,80 +628,77 @@ PathStatus CPathGuard::MakeDirectory(std::string_view serverPath) const
 
 namespace {
 
+struct DirEntry
+{
+    std::string name;
+    struct stat st;
+};
+
+// The entries of dir but "." and "..", each as it is itself (a link is the
+// link); false when dir cannot be read.
+bool ReadEntries(int dir, std::vector<DirEntry>& entries)
+{
+    CUniqueFd own(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
+    if (!own)
+        return false;
+    DIR* d = ::fdopendir(own.Get());
+    if (!d)
+        return false;
+    (void)own.Release(); // closedir closes it
+    while (dirent* e = ::readdir(d)) {
+        DirEntry entry{e->d_name, {}};
+        if (entry.name == "." || entry.name == "..")
+            continue;
+        if (::fstatat(dir, entry.name.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) == 0)
+            entries.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return true;
+}
+
+CUniqueFd OpenSubdirectory(int dir, const std::string& name)
+{
+    return CUniqueFd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 // Calls visit for every regular file below dir, recursively; links are
 // neither followed nor reported. Depth is bounded so a deep tree cannot
 // exhaust the descriptors.
 void VisitFiles(int dir, const std::string& prefix, int depth, const CPathGuard::FileVisitor& visit)
 {
-    if (depth > 32)
+    std::vector<DirEntry> entries;
+    if (depth > 32 || !ReadEntries(dir, entries))
         return;
-    CUniqueFd own(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
-    if (!own)
-        return;
-    DIR* d = ::fdopendir(own.Get());
-    if (!d)
-        return;
-    (void)own.Release(); // closedir closes it
-    while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st
-        {
-        };
-        if (::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISREG(st.st_mode)) {
-            visit(prefix + name, static_cast<std::uint64_t>(st.st_size));
-        } else if (S_ISDIR(st.st_mode)) {
-            CUniqueFd sub(
-                ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (sub)
-                VisitFiles(sub.Get(), prefix + name + "/", depth + 1, visit);
+    for (const DirEntry& e : entries) {
+        if (S_ISREG(e.st.st_mode)) {
+            visit(prefix + e.name, static_cast<std::uint64_t>(e.st.st_size));
+        } else if (S_ISDIR(e.st.st_mode)) {
+            if (CUniqueFd sub = OpenSubdirectory(dir, e.name))
+                VisitFiles(sub.Get(), prefix + e.name + "/", depth + 1, visit);
         }
     }
-    ::closedir(d);
 }
 
 // Removes everything in dir; false when something stayed.
 bool RemoveIn(int dir, int depth, std::size_t& files)
 {
-    if (depth > 32)
+    std::vector<DirEntry> entries;
+    if (depth > 32 || !ReadEntries(dir, entries))
         return false;
-    CUniqueFd own(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
-    if (!own)
-        return false;
-    DIR* d = ::fdopendir(own.Get());
-    if (!d)
-        return false;
-    (void)own.Release();
-    std::vector<std::pair<std::string, bool>> entries;
-    while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st
-        {
-        };
-        if (::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        entries.emplace_back(name, S_ISDIR(st.st_mode));
-        if (S_ISREG(st.st_mode))
-            ++files;
-    }
     bool all = true;
-    for (const auto& [name, isDir] : entries) {
-        if (isDir) {
-            CUniqueFd sub(
-                ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    for (const DirEntry& e : entries) {
+        if (S_ISDIR(e.st.st_mode)) {
+            CUniqueFd sub = OpenSubdirectory(dir, e.name);
             if (!sub || !RemoveIn(sub.Get(), depth + 1, files) ||
-                ::unlinkat(::dirfd(d), name.c_str(), AT_REMOVEDIR) != 0)
+                ::unlinkat(dir, e.name.c_str(), AT_REMOVEDIR) != 0)
                 all = false;
-        } else if (::unlinkat(::dirfd(d), name.c_str(), 0) != 0) {
-            all = false;
+        } else {
+            if (S_ISREG(e.st.st_mode))
+                ++files;
+            if (::unlinkat(dir, e.name.c_str(), 0) != 0)
+                all = false;
         }
     }
-    ::closedir(d);
     return all;
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace tq80 {
@@ -61,6 +62,44 @@ CUniqueFd OpenServerSocket(const std::string& address, int port, int type, int& 
     }
     error.clear();
     return fd;
+}
+
+namespace {
+
+constexpr int kAcceptPauseMs = 100;
+
+} // namespace
+
+CListenerRest::CListenerRest(EventLoop& loop, std::string name, const CServerLog& log)
+    : mLoop(loop), mName(std::move(name)), mLog(log)
+{
+}
+
+CListenerRest::~CListenerRest()
+{
+    if (mTimer)
+        mLoop.CancelTimer(mTimer);
+}
+
+void CListenerRest::Rest(int listenFd, int err)
+{
+    if (!mFailing)
+        mLog.Error(mName + ": cannot accept connections (" + std::strerror(err) + "); retrying every " +
+                   std::to_string(kAcceptPauseMs) + " ms");
+    mFailing = true;
+    mLoop.SetEvents(listenFd, 0);
+    mTimer = mLoop.AddTimer(kAcceptPauseMs, [this, listenFd] {
+        mTimer = 0;
+        mLoop.SetEvents(listenFd, POLLIN);
+    });
+}
+
+void CListenerRest::Accepted()
+{
+    if (mFailing) {
+        mLog.Error(mName + ": accepting connections again");
+        mFailing = false;
+    }
 }
 
 } // namespace tq80

@@ -26,7 +26,6 @@ constexpr std::size_t kChunk = 65536;
 // What one connection may read or send in one loop turn.
 constexpr std::size_t kSlice = 4 * kChunk;
 constexpr int kSweepMs = 250;
-constexpr int kAcceptPauseMs = 100;
 // How long an honest client may take to send its header: a connection
 // behind that is the first to make room at the connection cap.
 constexpr long long kGraceMs = 1000;
@@ -128,7 +127,8 @@ struct CStreamService::Connection
 
 CStreamService::CStreamService(EventLoop& loop, const CPathGuard& guard, ServerModel& model,
                                const FaultSettings& faults, const CServerLog& log)
-    : mLoop(loop), mGuard(guard), mModel(model), mFaults(faults), mLog(log)
+    : mLoop(loop), mGuard(guard), mModel(model), mFaults(faults), mLog(log),
+      mRest(loop, "stream service", log)
 {
 }
 
@@ -140,8 +140,6 @@ CStreamService::~CStreamService()
         mLoop.Unwatch(mListener.Get());
     if (mSweepTimer)
         mLoop.CancelTimer(mSweepTimer);
-    if (mAcceptTimer)
-        mLoop.CancelTimer(mAcceptTimer);
 }
 
 bool CStreamService::Listen(const std::string& address, int port, std::string& error)
@@ -160,27 +158,13 @@ void CStreamService::OnAccept()
     // and the common single connect costs no extra call that finds none.
     const int fd = ::accept4(mListener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd >= 0) {
-        if (mAcceptFailing) {
-            mLog.Error("stream service: accepting connections again");
-            mAcceptFailing = false;
-        }
+        mRest.Accepted();
         Admit(fd);
         return;
     }
     if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN || errno == EWOULDBLOCK)
         return;
-    // Out of descriptors or memory: the listener would stay readable and
-    // spin the loop, so stop watching it for a moment; the pending
-    // connections wait in the backlog. Said once, not on every retry.
-    if (!mAcceptFailing)
-        mLog.Error(std::string("stream service: cannot accept connections (") + std::strerror(errno) +
-                   "); retrying every " + std::to_string(kAcceptPauseMs) + " ms");
-    mAcceptFailing = true;
-    mLoop.SetEvents(mListener.Get(), 0);
-    mAcceptTimer = mLoop.AddTimer(kAcceptPauseMs, [this] {
-        mAcceptTimer = 0;
-        mLoop.SetEvents(mListener.Get(), POLLIN);
-    });
+    mRest.Rest(mListener.Get(), errno);
 }
 
 void CStreamService::Admit(int fd)

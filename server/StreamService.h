@@ -43,6 +43,7 @@
 #include "PathGuard.h"
 #include "ServerLog.h"
 #include "ServerModel.h"
+#include "ServerSocket.h"
 #include "UniqueFd.h"
 #include "link/Protocol.h"
 
@@ -118,12 +119,11 @@ private:
     ServerModel& mModel;
     const FaultSettings& mFaults;
     const CServerLog& mLog;
+    CListenerRest mRest;
     Limits mLimits;
     CUniqueFd mListener;
     int mPort = 0;
     int mSweepTimer = 0;
-    int mAcceptTimer = 0;
-    bool mAcceptFailing = false; // reported once until accepting works again
     std::uint64_t mPendingBytes = 0;
     std::map<int, std::unique_ptr<Connection>> mConnections;
 };

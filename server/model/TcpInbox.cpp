@@ -23,13 +23,13 @@ constexpr std::size_t kChunk = 65536;
 // What one connection may read in one loop turn.
 constexpr std::size_t kSlice = 4 * kChunk;
 constexpr int kSweepMs = 250;
-constexpr int kAcceptPauseMs = 100;
 
 } // namespace
 
 CTcpInbox::CTcpInbox(EventLoop& loop, Mode mode, std::size_t maxBytes, std::size_t maxConnections,
                      std::string name)
-    : mLoop(loop), mMode(mode), mMaxBytes(maxBytes), mMaxConnections(maxConnections), mName(std::move(name))
+    : mLoop(loop), mMode(mode), mMaxBytes(maxBytes), mMaxConnections(maxConnections), mName(std::move(name)),
+      mRest(loop, mName, CServerLog::Quiet())
 {
 }
 
@@ -39,8 +39,6 @@ CTcpInbox::~CTcpInbox()
         Close(mConns.begin()->first);
     if (mSweepTimer)
         mLoop.CancelTimer(mSweepTimer);
-    if (mAcceptTimer)
-        mLoop.CancelTimer(mAcceptTimer);
     if (mListenFd >= 0) {
         mLoop.Unwatch(mListenFd);
         ::close(mListenFd);
@@ -85,23 +83,10 @@ void CTcpInbox::Accept()
                 continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 return;
-            // Out of descriptors or memory: rest instead of spinning on a
-            // listener that stays readable; the backlog waits.
-            if (!mAcceptFailing)
-                std::fprintf(stderr, "tq80-sim: %s: cannot accept connections (%s); retrying every %d ms\n",
-                             mName.c_str(), std::strerror(errno), kAcceptPauseMs);
-            mAcceptFailing = true;
-            mLoop.SetEvents(mListenFd, 0);
-            mAcceptTimer = mLoop.AddTimer(kAcceptPauseMs, [this] {
-                mAcceptTimer = 0;
-                mLoop.SetEvents(mListenFd, POLLIN);
-            });
+            mRest.Rest(mListenFd, errno);
             return;
         }
-        if (mAcceptFailing) {
-            std::fprintf(stderr, "tq80-sim: %s: accepting connections again\n", mName.c_str());
-            mAcceptFailing = false;
-        }
+        mRest.Accepted();
         if (mConns.size() >= mMaxConnections && !EvictOne()) {
             ::close(fd);
             continue;

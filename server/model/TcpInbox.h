@@ -15,6 +15,7 @@
 #pragma once
 
 #include "EventLoop.h"
+#include "ServerSocket.h"
 
 #include <chrono>
 #include <cstdint>
@@ -89,12 +90,11 @@ private:
     std::size_t mMaxBytes;
     std::size_t mMaxConnections;
     std::string mName;
+    CListenerRest mRest;
     int mListenFd = -1;
     int mPort = 0;
     int mIdleMs = 30000;
     int mSweepTimer = 0;
-    int mAcceptTimer = 0;
-    bool mAcceptFailing = false;
     std::map<int, std::unique_ptr<Conn>> mConns;
     SinkFactory mMakeSink;
     LineHandler mOnLine;

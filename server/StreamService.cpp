@@ -83,12 +83,14 @@ struct CStreamService::Connection
     unsigned char reply[proto::kReplyHeaderSize] = {};
     SOpenFile file;
     std::uint64_t filler = 0;
-    std::uint64_t total = 0; // bytes of the whole reply
     std::uint64_t sent = 0;
     Clock::time_point sendStart;
     std::uint64_t pauseAt = kNoPause;
     bool closeAtPause = false;
     int timer = 0;
+
+    // Bytes of the whole reply.
+    [[nodiscard]] std::uint64_t Total() const { return proto::kReplyHeaderSize + file.size + filler; }
 
     // How far a transfer is behind the pace an honest client keeps
     // (positive: behind): a store's content and a reply being taken.
@@ -451,7 +453,6 @@ void CStreamService::AnswerFetch(Connection& c)
     reply.status = proto::kReplyOk;
     reply.length = ReplyLengthFor(body);
     reply.Encode(c.reply);
-    c.total = proto::kReplyHeaderSize + body;
     mLog.Lazy([&] { return "fetch " + c.path + ": " + std::to_string(size) + " bytes"; });
 
     const std::uint64_t half = proto::kReplyHeaderSize + body / 2;
@@ -473,7 +474,6 @@ void CStreamService::Refuse(Connection& c)
     reply.Encode(c.reply);
     c.file = SOpenFile{};
     c.filler = 0;
-    c.total = proto::kReplyHeaderSize;
     c.pauseAt = kNoPause;
     StartSending(c);
 }
@@ -490,7 +490,7 @@ void CStreamService::StartSending(Connection& c)
 void CStreamService::SendSome(Connection& c)
 {
     const int fd = c.fd.Get();
-    const std::uint64_t limit = std::min(c.pauseAt, c.total);
+    const std::uint64_t limit = std::min(c.pauseAt, c.Total());
     const std::uint64_t fileEnd = proto::kReplyHeaderSize + c.file.size;
     static const std::string filler(kChunk, kFiller);
     for (std::size_t slice = 0; c.sent < limit && slice < kSlice;) {
@@ -528,7 +528,7 @@ void CStreamService::SendSome(Connection& c)
     if (c.sent < limit)
         return; // the slice is used up: the next turn goes on
 
-    if (c.pauseAt != kNoPause && c.sent < c.total) {
+    if (c.pauseAt != kNoPause && c.sent < c.Total()) {
         if (c.closeAtPause) {
             mLog.Lazy([&] { return "fetch " + c.path + ": closed in the middle of the body (fault)"; });
             EndReply(c);

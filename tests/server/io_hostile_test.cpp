@@ -4,6 +4,7 @@
 // The console's own requests are answered throughout.
 #include "model/TcpInbox.h"
 #include "server/io_harness.h"
+#include "support/ProtoClient.h"
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -171,12 +172,8 @@ TEST(IoHostile, ListenersOutOfDescriptorsRestAndSaySoOnce)
     CapturedErrors errors;
     std::vector<int> clients;
     auto connectTo = [&](int port) {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        const int fd = kestrel::test::ConnectLoopback(port);
+        EXPECT_GE(fd, 0);
         clients.push_back(fd);
         return fd;
     };

@@ -347,7 +347,7 @@ PathStatus CPathGuard::ReadFile(std::string_view serverPath, std::string& conten
         return PathStatus::TooLarge;
     content.reserve(static_cast<std::size_t>(file.size));
     // A file that grows while it is read is taken as far as its size allows.
-    if (!ReadUpTo(file.fd.Get(), content, maxBytes == kNoLimit ? kNoLimit : maxBytes)) {
+    if (!ReadUpTo(file.fd.Get(), content, maxBytes)) {
         content.clear();
         return PathStatus::IoError;
     }

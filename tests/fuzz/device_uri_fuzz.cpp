@@ -2,7 +2,7 @@
 // Besides not crashing: the same URI gives the same text; a "\\host\queue"
 // text has a host and a queue that neither holds a separator or a control
 // character; and the password a URI carries in its user information never
-// shows, unless the rest of the URI spells it too.
+// shows, unless the rest of the URI (or the default port 9100) spells it.
 #include "FuzzCheck.h"
 #include "platform/CupsPrinterList.h"
 
@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string port = CCupsPrinterList::PortFromDeviceUri(uri);
     FUZZ_CHECK(port == CCupsPrinterList::PortFromDeviceUri(uri));
 
-    if (port.starts_with("\\\\")) {
+    // (A URI that is no URI is kept as it stands, whatever it starts with.)
+    if (port.starts_with("\\\\") && !uri.starts_with("\\\\")) {
         const std::string_view rest = std::string_view(port).substr(2);
         const std::size_t sep = rest.find('\\');
         FUZZ_CHECK(sep != std::string_view::npos && sep > 0 && sep + 1 < rest.size());
@@ -81,8 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t pc = userinfo.find(':');
     if (pc == std::string_view::npos || pc + 1 == userinfo.size())
         return 0;
+    // A password with a backslash could be spelled by the host, the
+    // separator and the queue together.
     const std::string_view password = userinfo.substr(pc + 1);
-    const std::string others = std::string(uri.substr(0, colon + 3)) + std::string(rest.substr(at + 1));
+    if (password.find('\\') != std::string_view::npos)
+        return 0;
+    // What the rest of the URI spells, and the port a socket URI without one gets.
+    const std::string others =
+        std::string(uri.substr(0, colon + 3)) + std::string(rest.substr(at + 1)) + " 9100";
     if (others.find(password) == std::string::npos && Decoded(others).find(password) == std::string::npos)
         FUZZ_CHECK(port.find(password) == std::string::npos);
     return 0;

@@ -11,7 +11,6 @@
 #include "support/SimProcess.h"
 
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -35,11 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
-        const std::string settings = tmp.Path() + "/settings.txt";
-        std::ofstream(settings) << "admin_password=a\noperator_password=o\nstandby_after_ms=0\n";
-        sim = std::make_unique<SimProcess>(
-            tmp.Path() + "/root",
-            std::vector<std::string>{"--speed", "0.0001", "--seed", "3", "--settings", settings});
+        sim = StartSim(tmp, kSimSettings, {"--speed", "0.0001", "--seed", "3"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
     }
 

@@ -35,13 +35,10 @@ class AdminConsole : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::string settingsFile = tmp.Path() + "/settings.txt";
-        std::ofstream(settingsFile) << "admin_password=" << kAdminPassword
-                                    << "\noperator_password=" << kOperatorPassword
-                                    << "\nstandby_after_ms=0\n";
-        sim = std::make_unique<SimProcess>(tmp.Path() + "/root",
-                                           std::vector<std::string>{"--settings", settingsFile, "--speed",
-                                                                    "0.0001", "--seed", "5", "--verbose"});
+        sim = StartSim(tmp,
+                       std::string("admin_password=") + kAdminPassword +
+                           "\noperator_password=" + kOperatorPassword + "\nstandby_after_ms=0\n",
+                       {"--speed", "0.0001", "--seed", "5", "--verbose"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
 
         c = std::make_unique<Console>(clock);

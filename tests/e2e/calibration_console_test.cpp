@@ -15,7 +15,6 @@
 #include "tickets/ControlFiles.h"
 
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -30,13 +29,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
-        const std::string settingsFile = tmp.Path() + "/settings.txt";
         // Warm at once, then at a crawl: the target waits in the job list and
         // the calibration lasts.
-        std::ofstream(settingsFile)
-            << "admin_password=a\noperator_password=o\nstandby_after_ms=0\nwarmup_ms=0\n";
-        sim = std::make_unique<SimProcess>(
-            tmp.Path() + "/root", std::vector<std::string>{"--speed", "0.0001", "--settings", settingsFile});
+        sim = StartSim(tmp, std::string(kSimSettings) + "warmup_ms=0\n", {"--speed", "0.0001"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
 
         c = std::make_unique<Console>(clock);

@@ -8,7 +8,6 @@
 #include "support/SimProcess.h"
 
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -22,10 +21,7 @@ class ConsoleConnect : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::string settingsFile = tmp.Path() + "/settings.txt";
-        std::ofstream(settingsFile) << "admin_password=secret-a\noperator_password=secret-o\n";
-        sim = std::make_unique<SimProcess>(tmp.Path() + "/root",
-                                           std::vector<std::string>{"--settings", settingsFile, "--verbose"});
+        sim = StartSim(tmp, "admin_password=secret-a\noperator_password=secret-o\n", {"--verbose"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
     }
 

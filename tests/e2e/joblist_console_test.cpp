@@ -12,7 +12,6 @@
 #include "views/JobListPage.h"
 
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -26,10 +25,7 @@ class JobListConsole : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::string settingsFile = tmp.Path() + "/settings.txt";
-        std::ofstream(settingsFile) << "admin_password=secret-a\noperator_password=secret-o\n";
-        sim = std::make_unique<SimProcess>(
-            tmp.Path() + "/root", std::vector<std::string>{"--settings", settingsFile, "--speed", "0.0001"});
+        sim = StartSim(tmp, "admin_password=secret-a\noperator_password=secret-o\n", {"--speed", "0.0001"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
     }
 

@@ -18,7 +18,6 @@
 #include "tickets/ReprintOptions.h"
 
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -33,11 +32,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
-        const std::string settingsFile = tmp.Path() + "/settings.txt";
-        std::ofstream(settingsFile) << "admin_password=a\noperator_password=o\nstandby_after_ms=0\n";
         // At a crawl: jobs wait until the test moves the server's time.
-        sim = std::make_unique<SimProcess>(
-            tmp.Path() + "/root", std::vector<std::string>{"--speed", "0.0001", "--settings", settingsFile});
+        sim = StartSim(tmp, kSimSettings, {"--speed", "0.0001"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
 
         c = std::make_unique<Console>(clock);

@@ -19,7 +19,6 @@
 #include "tickets/TicketExchange.h"
 
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -36,11 +35,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
-        const std::string settings = dir.Path() + "/settings.txt";
-        std::ofstream(settings) << "admin_password=a\noperator_password=o\nstandby_after_ms=0\n";
         // At a crawl: jobs wait until the test moves the server's time.
-        sim = std::make_unique<SimProcess>(
-            dir.Path() + "/root", std::vector<std::string>{"--speed", "0.0001", "--settings", settings});
+        sim = test::StartSim(dir, test::kSimSettings, {"--speed", "0.0001"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
         link.Pump().SetPorts(static_cast<std::uint16_t>(sim->Port("stream")),
                              static_cast<std::uint16_t>(sim->Port("status")));

@@ -32,8 +32,8 @@ TEST(SimCups, RawQueuePrintsIntoTheJobListAndTheAccountingFile)
     kestrel::CMessageCatalog catalog;
     ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
     TempDir tmp;
-    const std::string settings = tmp.Path() + "/settings.txt";
-    std::ofstream(settings) << "admin_password=cups-a\noperator_password=cups-o\nstandby_after_ms=0\n";
+    const std::string settings =
+        WriteSimSettings(tmp, "admin_password=cups-a\noperator_password=cups-o\nstandby_after_ms=0\n");
     // A crawling clock: the job waits in the list until the test moves time on.
     SimProcess sim(tmp.Path() + "/root", {"--speed", "0.0001", "--settings", settings});
     ASSERT_TRUE(sim.Ready()) << sim.Output();

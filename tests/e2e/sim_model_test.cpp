@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -38,9 +37,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
-        settings = tmp.Path() + "/settings.txt";
-        std::ofstream(settings)
-            << "admin_password=secret-a\noperator_password=secret-o\nstandby_after_ms=0\n";
+        settings = WriteSimSettings(
+            tmp, "admin_password=secret-a\noperator_password=secret-o\nstandby_after_ms=0\n");
         StartSim();
     }
 

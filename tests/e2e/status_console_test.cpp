@@ -12,7 +12,6 @@
 #include "views/CopierStatus.h"
 #include "views/StatusPageModel.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -29,11 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
-        const std::string settings = dir.Path() + "/settings.txt";
-        std::ofstream(settings) << "admin_password=a\noperator_password=o\nstandby_after_ms=0\n";
-        sim = std::make_unique<SimProcess>(
-            dir.Path() + "/root",
-            std::vector<std::string>{"--speed", "0.0001", "--copier-type", "11", "--settings", settings});
+        sim = test::StartSim(dir, test::kSimSettings, {"--speed", "0.0001", "--copier-type", "11"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
     }
 

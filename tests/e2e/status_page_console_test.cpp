@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -44,8 +43,7 @@ class StatusPageConsole : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settingsFile = tmp.Path() + "/settings.txt";
-        std::ofstream(settingsFile) << "admin_password=a\noperator_password=o\nstandby_after_ms=0\n";
+        settingsFile = WriteSimSettings(tmp, kSimSettings);
         // The server's time moves only by "advance", so each reply is the
         // state the test set up.
         sim = StartSim({});

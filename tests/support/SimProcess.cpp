@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -149,6 +150,21 @@ TempDir::~TempDir()
         std::error_code ec;
         std::filesystem::remove_all(mPath, ec);
     }
+}
+
+std::string WriteSimSettings(const TempDir& dir, std::string_view text)
+{
+    const std::string path = dir.Path() + "/settings.txt";
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::unique_ptr<SimProcess> StartSim(const TempDir& dir, std::string_view settings,
+                                     std::vector<std::string> extraArgs)
+{
+    std::vector<std::string> args = {"--settings", WriteSimSettings(dir, settings)};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    return std::make_unique<SimProcess>(dir.Path() + "/root", std::move(args));
 }
 
 } // namespace kestrel::test

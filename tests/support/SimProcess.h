@@ -6,7 +6,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrel::test {
@@ -54,5 +56,18 @@ public:
 private:
     std::string mPath;
 };
+
+// The server settings most tests start with: the passwords "a" and "o", and
+// the copier never going to standby.
+inline constexpr std::string_view kSimSettings =
+    "admin_password=a\noperator_password=o\nstandby_after_ms=0\n";
+
+// Writes text as the server's settings file dir/settings.txt; returns its path.
+std::string WriteSimSettings(const TempDir& dir, std::string_view text);
+
+// tq80-sim on dir/root reading its settings (text) from dir/settings.txt;
+// extraArgs follow. The caller checks Ready().
+[[nodiscard]] std::unique_ptr<SimProcess> StartSim(const TempDir& dir, std::string_view settings,
+                                                   std::vector<std::string> extraArgs = {});
 
 } // namespace kestrel::test

@@ -15,7 +15,6 @@
 #include "support/SimProcess.h"
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -38,10 +37,7 @@ protected:
     void SetUp() override
     {
         test::UiApp();
-        const std::string settingsFile = tmp.Path() + "/settings.txt";
-        std::ofstream(settingsFile) << "admin_password=Adm-pw\noperator_password=Op-pw\n";
-        sim = std::make_unique<test::SimProcess>(tmp.Path() + "/root",
-                                                 std::vector<std::string>{"--settings", settingsFile});
+        sim = test::StartSim(tmp, "admin_password=Adm-pw\noperator_password=Op-pw\n");
         ASSERT_TRUE(sim->Ready()) << sim->Output();
         settings.machine["StreamPort"] = std::to_string(sim->Port("stream"));
         settings.machine["StatusPort"] = std::to_string(sim->Port("status"));

@@ -36,7 +36,6 @@
 #include "tickets/ui/PropListBox.h"
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -61,10 +60,7 @@ protected:
     {
         test::UiApp();
         ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
-        const std::string settings = dir.Path() + "/settings.txt";
-        std::ofstream(settings) << "admin_password=a\noperator_password=o\nstandby_after_ms=0\n";
-        sim = std::make_unique<SimProcess>(
-            dir.Path() + "/root", std::vector<std::string>{"--speed", "0.0001", "--settings", settings});
+        sim = test::StartSim(dir, test::kSimSettings, {"--speed", "0.0001"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
         link.Pump().SetPorts(static_cast<std::uint16_t>(sim->Port("stream")),
                              static_cast<std::uint16_t>(sim->Port("status")));

@@ -8,6 +8,7 @@
 #include "link/Protocol.h"
 #include "link/Transfers.h"
 #include "support/ProtoClient.h"
+#include "support/LinkToSim.h"
 #include "support/SimProcess.h"
 
 #include <chrono>
@@ -54,10 +55,7 @@ protected:
     {
         sim = std::make_unique<SimProcess>(dir.Path() + "/root", std::move(faults));
         ASSERT_TRUE(sim->Ready()) << sim->Output();
-        link.Pump().SetPorts(static_cast<std::uint16_t>(sim->Port("stream")),
-                             static_cast<std::uint16_t>(sim->Port("status")));
-        ASSERT_TRUE(link.Pump().ConnectServer("127.0.0.1"));
-        link.SetConnected(true);
+        ASSERT_TRUE(test::ConnectLink(link, *sim));
     }
     std::string Root() const { return sim->Root(); }
 

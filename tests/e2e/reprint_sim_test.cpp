@@ -13,6 +13,7 @@
 #include "link/Transfers.h"
 #include "server/model_readers.h"
 #include "support/ProtoClient.h"
+#include "support/LinkToSim.h"
 #include "support/SimProcess.h"
 #include "tickets/ControlFileNamer.h"
 #include "tickets/ReprintOptions.h"
@@ -38,10 +39,7 @@ protected:
         // At a crawl: jobs wait until the test moves the server's time.
         sim = test::StartSim(dir, test::kSimSettings, {"--speed", "0.0001"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
-        link.Pump().SetPorts(static_cast<std::uint16_t>(sim->Port("stream")),
-                             static_cast<std::uint16_t>(sim->Port("status")));
-        ASSERT_TRUE(link.Pump().ConnectServer("127.0.0.1"));
-        link.SetConnected(true);
+        ASSERT_TRUE(test::ConnectLink(link, *sim));
     }
 
     std::string Text(const CatalogEntry& e) { return CatalogText(catalog, e.section, e.entry); }

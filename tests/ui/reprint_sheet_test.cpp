@@ -22,6 +22,7 @@
 #include "server/model_readers.h"
 #include "support/ProtoClient.h"
 #include "support/QueuedPrompts.h"
+#include "support/LinkToSim.h"
 #include "support/SimProcess.h"
 #include "tickets/ControlFileNamer.h"
 #include "tickets/DetailsSheetLogic.h"
@@ -62,10 +63,7 @@ protected:
         ASSERT_TRUE(catalog.LoadFile(KESTREL_CATALOG_PATH));
         sim = test::StartSim(dir, test::kSimSettings, {"--speed", "0.0001"});
         ASSERT_TRUE(sim->Ready()) << sim->Output();
-        link.Pump().SetPorts(static_cast<std::uint16_t>(sim->Port("stream")),
-                             static_cast<std::uint16_t>(sim->Port("status")));
-        ASSERT_TRUE(link.Pump().ConnectServer("127.0.0.1"));
-        link.SetConnected(true);
+        ASSERT_TRUE(test::ConnectLink(link, *sim));
     }
 
     std::string Text(const CatalogEntry& e) const { return CatalogText(catalog, e.section, e.entry); }

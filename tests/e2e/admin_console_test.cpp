@@ -14,13 +14,11 @@
 #include "tickets/ControlFiles.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace kestrel {
 namespace {
@@ -42,11 +40,8 @@ protected:
         ASSERT_TRUE(sim->Ready()) << sim->Output();
 
         c = std::make_unique<Console>(clock);
-        c->settings.machine["StreamPort"] = std::to_string(sim->Port("stream"));
-        c->settings.machine["StatusPort"] = std::to_string(sim->Port("status"));
-        c->settings.profile["LastChosenOV/name"] = "Tq80 Training";
-        c->settings.profile["LastChosenOV/port"] = "\\\\127.0.0.1\\tq80";
-        c->settings.profile["LastChosenOV/driver"] = "Tq80";
+        c->settings.UseServer(*sim);
+        c->settings.RememberServer();
         ASSERT_TRUE(app().StartUp());
         ASSERT_TRUE(app().IsConnected());
         ASSERT_TRUE(TickUntil([&] { return app().ServerAnswering() && Idle(); }));
@@ -73,17 +68,8 @@ protected:
     // Ticks the console, a second at a time on its clock, until done().
     template <typename Pred> bool TickUntil(Pred done, int wallMs = 20000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs);
-        int ticks = 0;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            app().Tick();
-            if (++ticks % 20 == 0)
-                clock.AdvanceSecond();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        return test::TickUntil(
+            clock, [&] { app().Tick(); }, done, wallMs);
     }
 
     // Log on through the menu command: the script picks the list item and

@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace kestrel {
 namespace {
@@ -35,8 +34,7 @@ protected:
         ASSERT_TRUE(sim->Ready()) << sim->Output();
 
         c = std::make_unique<Console>(clock);
-        c->settings.machine["StreamPort"] = std::to_string(sim->Port("stream"));
-        c->settings.machine["StatusPort"] = std::to_string(sim->Port("status"));
+        c->settings.UseServer(*sim);
         c->printers.printers = {{"Tq80 Training", "\\\\127.0.0.1\\tq80", Text(kMiscDriverName)}};
         ASSERT_TRUE(c->app.StartUp());
         ASSERT_EQ(c->app.Chooser().BuildServerList(c->app.PrinterDriverName()).size(), 1u);
@@ -54,16 +52,8 @@ protected:
 
     template <typename Pred> bool TickUntil(Pred done, int wallMs = 20000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs);
-        for (int ticks = 1; !done(); ++ticks) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            c->app.Tick();
-            if (ticks % 20 == 0)
-                clock.AdvanceSecond();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return true;
+        return test::TickUntil(
+            clock, [&] { c->app.Tick(); }, done, wallMs, std::chrono::microseconds(300));
     }
     static int Index(FakeDialogView& view, int id, std::string_view name)
     {

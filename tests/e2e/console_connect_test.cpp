@@ -7,9 +7,7 @@
 #include "support/ConsoleDoubles.h"
 #include "support/SimProcess.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace kestrel {
 namespace {
@@ -30,8 +28,7 @@ protected:
     std::unique_ptr<Console> MakeConsole()
     {
         auto c = std::make_unique<Console>(clock);
-        c->settings.machine["StreamPort"] = std::to_string(sim->Port("stream"));
-        c->settings.machine["StatusPort"] = std::to_string(sim->Port("status"));
+        c->settings.UseServer(*sim);
         CMessageCatalog catalog;
         catalog.LoadFile(KESTREL_CATALOG_PATH);
         const std::string driver = CatalogText(catalog, kMiscDriverName.section, kMiscDriverName.entry);
@@ -43,17 +40,8 @@ protected:
     // Ticks the console, a second at a time on its clock, until done().
     template <typename Pred> bool TickUntil(Console& c, Pred done, int wallMs = 15000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs);
-        int ticks = 0;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            c.app.Tick();
-            if (++ticks % 20 == 0)
-                clock.AdvanceSecond();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        return test::TickUntil(
+            clock, [&] { c.app.Tick(); }, done, wallMs);
     }
 
     TempDir tmp;
@@ -118,9 +106,7 @@ TEST_F(ConsoleConnect, AServerThatIsGoneIsTold)
 {
     auto c = MakeConsole();
     sim->Stop();
-    c->settings.profile["LastChosenOV/name"] = "Tq80 Training";
-    c->settings.profile["LastChosenOV/port"] = "\\\\127.0.0.1\\tq80";
-    c->settings.profile["LastChosenOV/driver"] = "Tq80";
+    c->settings.RememberServer();
     ASSERT_TRUE(c->app.StartUp());
     EXPECT_FALSE(c->app.IsConnected());
     ASSERT_EQ(c->prompts.messages.size(), 1U);

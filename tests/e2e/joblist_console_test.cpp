@@ -11,9 +11,7 @@
 #include "support/SimProcess.h"
 #include "views/JobListPage.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace kestrel {
 namespace {
@@ -48,11 +46,8 @@ protected:
     void StartConsole()
     {
         c = std::make_unique<Console>(clock);
-        c->settings.machine["StreamPort"] = std::to_string(sim->Port("stream"));
-        c->settings.machine["StatusPort"] = std::to_string(sim->Port("status"));
-        c->settings.profile["LastChosenOV/name"] = "Tq80 Training";
-        c->settings.profile["LastChosenOV/port"] = "\\\\127.0.0.1\\tq80";
-        c->settings.profile["LastChosenOV/driver"] = "Tq80";
+        c->settings.UseServer(*sim);
+        c->settings.RememberServer();
         CJobListPage& page = c->app.JobListPage();
         c->app.SetPage(kPageJobList, &page);
         ASSERT_TRUE(c->app.StartUp());
@@ -67,17 +62,8 @@ protected:
     // Ticks the console, a second at a time on its clock, until done().
     template <typename Pred> bool TickUntil(Pred done, int wallMs = 20000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs);
-        int ticks = 0;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            c->app.Tick();
-            if (++ticks % 20 == 0)
-                clock.AdvanceSecond();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        return test::TickUntil(
+            clock, [&] { c->app.Tick(); }, done, wallMs);
     }
     int RowOf(std::int64_t job) const
     {

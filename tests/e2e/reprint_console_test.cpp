@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace kestrel {
 namespace {
@@ -37,8 +36,7 @@ protected:
         ASSERT_TRUE(sim->Ready()) << sim->Output();
 
         c = std::make_unique<Console>(clock);
-        c->settings.machine["StreamPort"] = std::to_string(sim->Port("stream"));
-        c->settings.machine["StatusPort"] = std::to_string(sim->Port("status"));
+        c->settings.UseServer(*sim);
         c->printers.printers = {{"Tq80 Training", "\\\\127.0.0.1\\tq80", Text(kMiscDriverName)}};
         // The console's own job list page, shown: its step hands the sheet the tick.
         c->app.SetPage(kPageJobList, &c->app.JobListPage());
@@ -60,16 +58,8 @@ protected:
     // Ticks the console, a second at a time on its clock, until done().
     template <typename Pred> bool TickUntil(Pred done, int wallMs = 20000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs);
-        for (int ticks = 1; !done(); ++ticks) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            c->app.Tick();
-            if (ticks % 20 == 0)
-                clock.AdvanceSecond();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return true;
+        return test::TickUntil(
+            clock, [&] { c->app.Tick(); }, done, wallMs, std::chrono::microseconds(300));
     }
 
     // A held job printed to the raw port carrying ZZ, which no configuration

@@ -14,9 +14,7 @@
 #include "views/StatusPage.h"
 
 #include <algorithm>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace kestrel {
 namespace {
@@ -52,11 +50,8 @@ protected:
 
         console = std::make_unique<Console>(clock);
         Console& c = *console;
-        c.settings.machine["StreamPort"] = std::to_string(ports[0]);
-        c.settings.machine["StatusPort"] = std::to_string(ports[1]);
-        c.settings.profile["LastChosenOV/name"] = "Tq80 Training";
-        c.settings.profile["LastChosenOV/port"] = "\\\\127.0.0.1\\tq80";
-        c.settings.profile["LastChosenOV/driver"] = "Tq80";
+        c.settings.UseServer(*sim);
+        c.settings.RememberServer();
         c.settings.profile["Configuration/beep"] = "1";
         ASSERT_TRUE(c.app.StartUp());
         ASSERT_TRUE(c.app.IsConnected());
@@ -88,20 +83,13 @@ protected:
     // or the wall-clock limit; counts the status exchanges that completed.
     template <typename Pred> bool TickUntil(Pred done, int wallMs = 20000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs);
-        int ticks = 0;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
+        const auto tick = [&] {
             const bool outstanding = console->app.Link().StatusPoll().Outstanding();
             console->app.Tick();
             if (outstanding && !console->app.Link().StatusPoll().Outstanding())
                 ++exchanges;
-            if (++ticks % 20 == 0)
-                clock.AdvanceSecond();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        };
+        return test::TickUntil(clock, tick, done, wallMs);
     }
     [[nodiscard]] std::string StateLine() const { return view->Text(kIdStatusStateLine); }
     [[nodiscard]] int Messages(const CatalogEntry& entry) const

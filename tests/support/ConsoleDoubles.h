@@ -7,19 +7,23 @@
 #include "frame/FrameView.h"
 #include "app/ViewerApp.h"
 #include "base/AppSettings.h"
+#include "base/Clock.h"
 #include "base/FileSaver.h"
 #include "base/MessageCatalog.h"
 #include "base/Ports.h"
 #include "base/Prompts.h"
 #include "support/FakeDialogView.h"
 #include "support/QueuedPrompts.h"
+#include "support/SimProcess.h"
 #include "views/SheetPage.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrel::test {
@@ -76,6 +80,21 @@ public:
         return WriteProfileText(section, name, std::to_string(value));
     }
 
+    // machine.ini pointing at the ports sim listens on.
+    void UseServer(const SimProcess& sim)
+    {
+        machine["StreamPort"] = std::to_string(sim.Port("stream"));
+        machine["StatusPort"] = std::to_string(sim.Port("status"));
+    }
+    // The server chosen last time, which start-up reconnects.
+    void RememberServer(std::string_view name = "Tq80 Training",
+                        std::string_view port = "\\\\127.0.0.1\\tq80", std::string_view driver = "Tq80")
+    {
+        profile["LastChosenOV/name"] = name;
+        profile["LastChosenOV/port"] = port;
+        profile["LastChosenOV/driver"] = driver;
+    }
+
     std::string catalogPath = KESTREL_CATALOG_PATH;
     std::vector<std::string> roots;
     std::map<std::string, std::string> machine;
@@ -84,6 +103,25 @@ public:
     std::map<std::string, std::string> profile;
     std::string profileKey;
 };
+
+// Runs tick() until done() holds, at most wallMs of wall-clock time: clock
+// moves on a second every 20 ticks, and each tick is followed by pause.
+template <typename Tick, typename Done>
+bool TickUntil(ManualClock& clock, Tick tick, Done done, int wallMs,
+               std::chrono::microseconds pause = std::chrono::microseconds(500))
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs);
+    int ticks = 0;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        tick();
+        if (++ticks % 20 == 0)
+            clock.AdvanceSecond();
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
 
 // Records every start-up call in order, shared by the shell, the frame and
 // the prompts so their order can be checked together.

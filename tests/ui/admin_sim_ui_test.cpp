@@ -14,14 +14,11 @@
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"
 
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -39,11 +36,8 @@ protected:
         test::UiApp();
         sim = test::StartSim(tmp, "admin_password=Adm-pw\noperator_password=Op-pw\n");
         ASSERT_TRUE(sim->Ready()) << sim->Output();
-        settings.machine["StreamPort"] = std::to_string(sim->Port("stream"));
-        settings.machine["StatusPort"] = std::to_string(sim->Port("status"));
-        settings.profile["LastChosenOV/name"] = "Tq80 Training";
-        settings.profile["LastChosenOV/port"] = "\\\\127.0.0.1\\tq80";
-        settings.profile["LastChosenOV/driver"] = "Tq80";
+        settings.UseServer(*sim);
+        settings.RememberServer();
         app = std::make_unique<CViewerApp>(clock, AppPorts{settings, shell, prompts, printers, runner});
         shell.Attach(*app);
         ASSERT_TRUE(app->StartUp());
@@ -60,19 +54,11 @@ protected:
     // Runs the console (its tick and Qt's events) until done().
     template <typename Pred> bool RunUntil(Pred done, int wallMs = 20000)
     {
-        QElapsedTimer running;
-        running.start();
-        int ticks = 0;
-        while (!done()) {
-            if (running.elapsed() > wallMs)
-                return false;
+        const auto tick = [&] {
             app->Tick();
             QCoreApplication::processEvents();
-            if (++ticks % 20 == 0)
-                clock.AdvanceSecond();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        };
+        return test::TickUntil(clock, tick, done, wallMs);
     }
     // Once the modal dialog of template id is open, plays the user on it.
     void WhenOpen(int id, std::function<void(QWidget&)> user)

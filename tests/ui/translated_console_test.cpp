@@ -24,11 +24,9 @@
 #include "views/ui/MainSheet.h"
 #include "views/ui/VListCtrl.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QAbstractButton>
@@ -36,7 +34,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -199,11 +196,8 @@ protected:
         ASSERT_EQ(test::Command(sim->Port("control"), "jobs"), "ok 2:1:8 1:1:68 3:1:4 4:5:2 5:6:32");
 
         settings.catalogPath = kGermanCatalogPath;
-        settings.machine["StreamPort"] = std::to_string(sim->Port("stream"));
-        settings.machine["StatusPort"] = std::to_string(sim->Port("status"));
-        settings.profile["LastChosenOV/name"] = "Tq80 Schulung";
-        settings.profile["LastChosenOV/port"] = "\\\\127.0.0.1\\tq80";
-        settings.profile["LastChosenOV/driver"] = "Tq80 Colour Server";
+        settings.UseServer(*sim);
+        settings.RememberServer("Tq80 Schulung", "\\\\127.0.0.1\\tq80", "Tq80 Colour Server");
         app = std::make_unique<CViewerApp>(clock, AppPorts{settings, shell, prompts, printers, runner});
         shell.Attach(*app);
         ASSERT_TRUE(app->StartUp());
@@ -239,19 +233,11 @@ protected:
     // Runs the console (its tick and Qt's events) until done().
     template <typename Pred> bool RunUntil(Pred done, int wallMs = 20000)
     {
-        QElapsedTimer running;
-        running.start();
-        int ticks = 0;
-        while (!done()) {
-            if (running.elapsed() > wallMs)
-                return false;
+        const auto tick = [&] {
             app->Tick();
             QCoreApplication::processEvents();
-            if (++ticks % 20 == 0)
-                clock.AdvanceSecond();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        };
+        return test::TickUntil(clock, tick, done, wallMs);
     }
     // A few seconds of the console's time: every page has refreshed.
     void Settle()

@@ -2,6 +2,7 @@
 // stream and status services seen from outside, with a stalling client
 // beside a working one and paths that try to leave the root.
 #include "link/Protocol.h"
+#include "support/PrivateCupsd.h"
 #include "support/ProtoClient.h"
 #include "support/SimProcess.h"
 
@@ -31,44 +32,17 @@ struct RunResult
     std::string output; // stdout and stderr
 };
 
-// Runs tq80-sim to its end with args (for the flags that end it at once).
+// Runs tq80-sim to its end with args (for the flags that end it at once),
+// in this process's environment.
 RunResult RunSim(const std::vector<std::string>& args)
 {
-    RunResult r;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<std::string> all = {TQ80_SIM_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0)
-            break;
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        r.output.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    std::vector<std::string> argv = {TQ80_SIM_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    kestrel::test::RunResult r = kestrel::test::RunTool(argv, env, 10000);
+    return {r.status, std::move(r.output)};
 }
 
 std::vector<std::string> Lines(const std::string& text)

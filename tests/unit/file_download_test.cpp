@@ -8,6 +8,7 @@
 #include "base/MessageCatalog.h"
 #include "support/SimProcess.h"
 #include "support/SpoolerDouble.h"
+#include "zone_scope.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -30,10 +31,6 @@ class Download : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv("TZ"))
-            mOldZone = old;
-        ::setenv("TZ", "UTC0", 1);
-        ::tzset();
         ASSERT_TRUE(mCatalog.LoadFile(KESTREL_CATALOG_PATH));
         LocaleDateTimeInfo locale;
         locale.shortDatePattern = "M/d/yy";
@@ -43,15 +40,6 @@ protected:
         mFormats = BuildDateTimeFormats(locale);
         mEngine.SetPrinter("tq80hall");
     }
-    void TearDown() override
-    {
-        if (mOldZone)
-            ::setenv("TZ", mOldZone->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
     std::string File(const std::string& name, std::size_t size, char fill = 0)
     {
         std::string path = mDir.Path() + "/" + name;
@@ -86,13 +74,13 @@ protected:
         return all;
     }
 
-    std::optional<std::string> mOldZone;
     test::TempDir mDir;
     CMessageCatalog mCatalog;
     ConsoleDateTimeFormats mFormats;
     ManualClock mClock{1000, 1000, 1700000000};
     SpoolerDouble mSpooler;
     CFileDownload mEngine{mSpooler, mCatalog, mFormats, mClock, "Ines Quill"};
+    test::ZoneScope mZone{"UTC0"};
 };
 
 TEST(DownloadHeader, TemplateMarksTakeTheValuesInOrder)

@@ -22,6 +22,7 @@
 #include "tickets/ControlFileNamer.h"
 #include "views/JobListPage.h"
 #include "views/JobTable.h"
+#include "zone_scope.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -539,21 +540,6 @@ TEST_F(JobListPageTest, ReprintJobOpensTheSheetOrTellsWhyNot)
 class JobErrorLookupTest : public JobListPageTest
 {
 protected:
-    void SetUp() override
-    {
-        if (const char* old = std::getenv("TZ"))
-            mOldZone = old;
-        ::setenv("TZ", "UTC0", 1);
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        if (mOldZone)
-            ::setenv("TZ", mOldZone->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
     static std::string AccountingFile()
     {
         const std::string head = "%%BeginData: accounting\r\nJob-State,Queue,JobID,Spool-Date,Spool-Time,"
@@ -577,7 +563,7 @@ protected:
     }
 
 private:
-    std::optional<std::string> mOldZone;
+    test::ZoneScope mZone{"UTC0"};
 };
 
 TEST_F(JobErrorLookupTest, ShowErrorLooksTheJobUpInTheAccountingFile)

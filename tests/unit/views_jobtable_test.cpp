@@ -5,6 +5,7 @@
 #include "admin/Rights.h"
 #include "base/MessageCatalog.h"
 #include "views/JobTable.h"
+#include "zone_scope.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -26,10 +27,6 @@ class JobTableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv("TZ"))
-            mOldZone = old;
-        ::setenv("TZ", "UTC0", 1);
-        ::tzset();
         LocaleDateTimeInfo locale;
         locale.shortDatePattern = "yyyy-MM-dd";
         locale.timePattern = "HH:mm:ss";
@@ -45,15 +42,6 @@ protected:
               "reprint_hq_jobs", "stop_hq_jobs", "move_hq_jobs", "del_hq_jobs"})
             rights.Set(r, 0x2);
     }
-    void TearDown() override
-    {
-        if (mOldZone)
-            ::setenv("TZ", mOldZone->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
     void Parse(const std::string& file, std::int32_t level = kAccessOperator)
     {
         table.Parse(file, JobListContext{rights, level, "", formats});
@@ -64,7 +52,7 @@ protected:
     CJobTable table{kNames};
 
 private:
-    std::optional<std::string> mOldZone;
+    test::ZoneScope mZone{"UTC0"};
 };
 
 // One job line as the server writes it (without the leading character).

@@ -66,10 +66,7 @@ protected:
     // item detects, and OU=33 (collate and face-up output).
     std::uint32_t PrintHeldJob()
     {
-        const std::string data = "%!PS-Adobe-3.0\n%%Title: Brochure\n%%For: dora\n%%Tq80-Queue: hold\n"
-                                 "%%EndComments\n<< /CAI1 (ZZ=7,OU=33) >> setpagedevice\n"
-                                 "%%Page: 1 1\nshowpage\n%%EOF\n";
-        EXPECT_TRUE(SendRaw(sim->Port("raw"), data));
+        EXPECT_TRUE(SendRaw(sim->Port("raw"), kHeldBrochureJob));
         std::uint32_t job = 0;
         EXPECT_TRUE(TickUntil([&] { return (job = ListedJob(0)) != 0; }));
         return job;

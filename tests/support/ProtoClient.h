@@ -33,6 +33,14 @@ std::optional<std::string> StatusExchange(int port, const std::string& name = "K
 // Connects to a TCP port and sends bytes, then closes (for the raw print port).
 bool SendRaw(int port, const std::string& bytes);
 
+// A one-page job for the raw port, "Brochure" for dora, sent to the hold
+// queue; its page device carries ZZ=7, which no configuration item detects,
+// and OU=33 (collate and face-up output). The reprint tests start from it.
+inline const std::string kHeldBrochureJob =
+    "%!PS-Adobe-3.0\n%%Title: Brochure\n%%For: dora\n%%Tq80-Queue: hold\n"
+    "%%EndComments\n<< /CAI1 (ZZ=7,OU=33) >> setpagedevice\n"
+    "%%Page: 1 1\nshowpage\n%%EOF\n";
+
 // Blocking socket helpers shared by the tests' own peers and clients.
 // Connects a TCP socket to 127.0.0.1:port; -1 on failure.
 int ConnectLoopback(int port);

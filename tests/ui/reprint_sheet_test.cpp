@@ -96,10 +96,7 @@ protected:
     }
     std::uint32_t HeldJob()
     {
-        const std::string data = "%!PS-Adobe-3.0\n%%Title: Brochure\n%%For: dora\n%%Tq80-Queue: hold\n"
-                                 "%%EndComments\n<< /CAI1 (ZZ=7,OU=33) >> setpagedevice\n"
-                                 "%%Page: 1 1\nshowpage\n%%EOF\n";
-        EXPECT_TRUE(test::SendRaw(sim->Port("raw"), data));
+        EXPECT_TRUE(test::SendRaw(sim->Port("raw"), test::kHeldBrochureJob));
         std::uint32_t job = 0;
         EXPECT_TRUE(Pump([&] {
             const auto list = JobList();

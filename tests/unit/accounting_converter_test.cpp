@@ -2,6 +2,7 @@
 // in the server's layout, in UTC so the spool times read the same anywhere.
 #include "admin/AccountingConverter.h"
 #include "admin/LocalTimeCache.h"
+#include "support/AccountingHead.h"
 #include "zone_scope.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,7 @@ ConsoleDateTimeFormats UsFormats()
     return BuildDateTimeFormats(info);
 }
 
-const std::string kHead =
-    "%%BeginData: accounting\r\n"
-    "Job-State,Queue,JobID,Spool-Date,Spool-Time,Job-Size,Creator,Job-For,Creation-Date,"
-    "Job-Title,Job-Error,Start-Time,Run-Time,Account,Copies,Pages,Black-Pages,CMYK-Pages,"
-    "Paper-Size,Collate,Special-Media,Manual-Feed,Error-String\r\n";
+const std::string& kHead = test::kAccountingHead;
 
 // 1107788649 is 2005-02-07 15:04:09 UTC.
 const std::string kFailed = "64,1,1042,1107788649,15:04:09,20480,\"Writer, 2.1\",\"alice\",\"2005-02-07\","

@@ -7,6 +7,7 @@
 #include "admin/JobErrorLookup.h"
 #include "base/CatalogEntries.h"
 #include "base/MessageCatalog.h"
+#include "support/AccountingHead.h"
 #include "zone_scope.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,7 @@ ConsoleDateTimeFormats GbFormats()
     return BuildDateTimeFormats(info);
 }
 
-const std::string kHead =
-    "%%BeginData: accounting\r\n"
-    "Job-State,Queue,JobID,Spool-Date,Spool-Time,Job-Size,Creator,Job-For,Creation-Date,"
-    "Job-Title,Job-Error,Start-Time,Run-Time,Account,Copies,Pages,Black-Pages,CMYK-Pages,"
-    "Paper-Size,Collate,Special-Media,Manual-Feed,Error-String\r\n";
+const std::string& kHead = test::kAccountingHead;
 
 // One accounting line: state, job, spool seconds, creator, owner, title, error.
 std::string Line(int state, int job, long spool, const std::string& creator, const std::string& owner,

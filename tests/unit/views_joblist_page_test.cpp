@@ -14,6 +14,7 @@
 #include "base/MessageCatalog.h"
 #include "link/LinkContext.h"
 #include "link_test_peer.h"
+#include "support/AccountingHead.h"
 #include "support/FakeDialogView.h"
 #include "support/FakeJobListHost.h"
 #include "support/FakeReportList.h"
@@ -542,10 +543,7 @@ class JobErrorLookupTest : public JobListPageTest
 protected:
     static std::string AccountingFile()
     {
-        const std::string head = "%%BeginData: accounting\r\nJob-State,Queue,JobID,Spool-Date,Spool-Time,"
-                                 "Job-Size,Creator,Job-For,Creation-Date,Job-Title,Job-Error,Start-Time,"
-                                 "Run-Time,Account,Copies,Pages,Black-Pages,CMYK-Pages,Paper-Size,Collate,"
-                                 "Special-Media,Manual-Feed,Error-String\r\n";
+        const std::string& head = test::kAccountingHead;
         auto line = [](int job, const char* title, const char* error) {
             return "64,1," + std::to_string(job) +
                    ",1107788649,15:04:09,20480,\"Writer %s\",\"%n dora\",\"2005-02-07\",\"" + title +

@@ -2,6 +2,7 @@
 #include "admin/AccountingConverter.h"
 
 #include "admin/LocalTimeCache.h"
+#include "base/AsciiText.h"
 
 #include <algorithm>
 #include <array>
@@ -19,11 +20,6 @@ constexpr std::size_t kSpoolTimeColumn = 4;
 // The error filter reads at most this much of the first field.
 constexpr std::size_t kJobStateDigits = 16;
 constexpr std::int64_t kErrorStateBit = 0x40;
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool IsFormulaStart(char c)
 {
@@ -201,7 +197,7 @@ private:
 std::int64_t LeadingDecimal(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
+    while (i < text.size() && IsAsciiSpace(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -210,7 +206,7 @@ std::int64_t LeadingDecimal(std::string_view text)
     }
     std::uint64_t v = 0;
     constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(INT64_MAX);
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
         const auto digit = static_cast<unsigned>(text[i] - '0');
         if (v >= kLimit / 10 && (v > kLimit / 10 || digit > kLimit % 10)) {
             v = kLimit; // held at the top, as the C library does

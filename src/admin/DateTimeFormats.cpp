@@ -198,11 +198,6 @@ struct ScanToken
     char literal = 0;
 };
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::vector<ScanToken> TokenizeScan(std::string_view pattern)
 {
     std::vector<ScanToken> tokens;
@@ -231,7 +226,7 @@ std::vector<ScanToken> TokenizeScan(std::string_view pattern)
                 tokens.push_back({ScanKind::Literal, k});
                 break;
             }
-        } else if (IsSpace(c)) {
+        } else if (IsAsciiSpace(c)) {
             tokens.push_back({ScanKind::Space});
             ++i;
         } else {
@@ -304,7 +299,7 @@ ScanResult Scan(const std::vector<ScanToken>& tokens, std::string_view text, con
     ScanResult r;
     std::size_t p = 0;
     auto skipSpace = [&] {
-        while (p < text.size() && IsSpace(text[p]))
+        while (p < text.size() && IsAsciiSpace(text[p]))
             ++p;
     };
     for (const ScanToken& t : tokens) {
@@ -327,10 +322,10 @@ ScanResult Scan(const std::vector<ScanToken>& tokens, std::string_view text, con
                 negative = text[q] == '-';
                 ++q;
             }
-            if (q >= text.size() || text[q] < '0' || text[q] > '9')
+            if (q >= text.size() || !IsAsciiDigit(text[q]))
                 return r;
             std::int64_t v = 0;
-            while (q < text.size() && text[q] >= '0' && text[q] <= '9') {
+            while (q < text.size() && IsAsciiDigit(text[q])) {
                 v = v * 10 + (text[q] - '0');
                 if (v > static_cast<std::int64_t>(INT_MAX) + 1)
                     return r;
@@ -379,7 +374,7 @@ std::vector<ScanToken> WithMarker(const std::vector<ScanToken>& tokens, std::str
             continue;
         }
         for (char c : marker)
-            out.push_back({IsSpace(c) ? ScanKind::Space : ScanKind::Literal, c});
+            out.push_back({IsAsciiSpace(c) ? ScanKind::Space : ScanKind::Literal, c});
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // the per-job evaluation (see Rights.h).
 #include "admin/Rights.h"
 
+#include "base/AsciiText.h"
 #include "base/CatalogEntries.h"
 #include "base/MessageCatalog.h"
 
@@ -45,13 +46,7 @@ std::optional<std::uint32_t> ReadInteger(std::string_view s)
     }
     unsigned base = 10;
     auto digit = [&](char c) -> int {
-        int d = -1;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
+        const int d = HexDigitValue(c);
         return d >= 0 && static_cast<unsigned>(d) < base ? d : -1;
     };
     bool any = false;

@@ -1,6 +1,8 @@
 // Short texts and the built-in string list.
 #include "base/ShortText.h"
 
+#include "base/AsciiText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -21,11 +23,6 @@ constexpr BuiltInString kBuiltInStrings[] = {
     {1001, 1, "%%BeginData"}, // start of the job list data
 };
 static_assert(std::size(kBuiltInStrings) <= 200);
-
-bool IsSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 } // namespace
 
@@ -90,7 +87,7 @@ std::int32_t CShortText::ToNumber() const
     // Read as a zero-terminated text: a NUL among the characters ends it.
     std::string_view t(mChars.data(), std::strlen(mChars.data()));
     std::size_t p = 0;
-    while (p < t.size() && IsSpace(t[p]))
+    while (p < t.size() && IsAsciiSpace(t[p]))
         ++p;
     bool negative = false;
     if (p < t.size() && (t[p] == '+' || t[p] == '-'))

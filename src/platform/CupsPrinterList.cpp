@@ -76,17 +76,6 @@ std::optional<UriParts> SplitUri(std::string_view uri)
     return p;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A percent-decoded host or queue name; nullopt when it is empty, badly
 // encoded, or holds what the "\\host\queue" form cannot carry.
 std::optional<std::string> DecodePart(std::string_view s)
@@ -95,8 +84,8 @@ std::optional<std::string> DecodePart(std::string_view s)
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if (c == '%') {
-            int hi = i + 1 < s.size() ? HexValue(s[i + 1]) : -1;
-            int lo = i + 2 < s.size() ? HexValue(s[i + 2]) : -1;
+            int hi = i + 1 < s.size() ? HexDigitValue(s[i + 1]) : -1;
+            int lo = i + 2 < s.size() ? HexDigitValue(s[i + 2]) : -1;
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             c = static_cast<char>(hi * 16 + lo);

@@ -41,17 +41,6 @@ bool TakeSign(std::string_view& text)
     return minus;
 }
 
-int DigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
-}
-
 std::int32_t Clamp32(long long v)
 {
     if (v > std::numeric_limits<std::int32_t>::max())
@@ -68,8 +57,11 @@ std::optional<long long> TakeDigits(std::string_view& text, int base)
     constexpr long long kCap = 1LL << 40; // far beyond the 32-bit range
     long long v = 0;
     std::size_t n = 0;
-    while (n < text.size() && DigitValue(text[n]) < base) {
-        v = v * base + DigitValue(text[n]);
+    while (n < text.size()) {
+        const int d = HexDigitValue(text[n]);
+        if (d < 0 || d >= base)
+            break;
+        v = v * base + d;
         if (v > kCap)
             v = kCap;
         ++n;

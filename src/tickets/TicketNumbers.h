@@ -4,6 +4,8 @@
 // always use a point.
 #pragma once
 
+#include "base/AsciiText.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,17 +13,7 @@
 
 namespace kestrel {
 
-// White space as the C library's isspace sees it in the "C" locale.
-[[nodiscard]] constexpr bool IsAsciiSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-[[nodiscard]] constexpr bool IsAsciiDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The text without white space at either end.
+// The text without white space (IsAsciiSpace) at either end.
 [[nodiscard]] std::string_view TrimAscii(std::string_view text);
 // The text without white space at its end.
 [[nodiscard]] std::string_view TrimAsciiEnd(std::string_view text);

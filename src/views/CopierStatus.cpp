@@ -1,6 +1,7 @@
 // The copier status record (see CopierStatus.h).
 #include "views/CopierStatus.h"
 
+#include "base/AsciiText.h"
 #include "base/CatalogEntries.h"
 #include "base/CheckedFormat.h"
 
@@ -25,23 +26,6 @@ constexpr const char* kAnyTray = "any tray";
 bool IsSeparator(char c)
 {
     return c == ',' || c == '.' || c == '\n' || c == '\r';
-}
-
-// White space as the C library's scanf skips it (the "C" locale).
-bool IsCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::string Cut(std::string text)
@@ -96,7 +80,7 @@ void CCopierStatus::Reset()
 std::uint32_t CCopierStatus::ReadHexValue(std::string_view token, std::uint32_t previous)
 {
     std::size_t i = 0;
-    while (i < token.size() && IsCSpace(token[i]))
+    while (i < token.size() && IsAsciiSpace(token[i]))
         ++i;
     bool negative = false;
     if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
@@ -113,7 +97,7 @@ std::uint32_t CCopierStatus::ReadHexValue(std::string_view token, std::uint32_t 
     std::uint64_t magnitude = 0;
     bool overflow = false;
     for (; i < token.size(); ++i) {
-        const int d = HexDigit(token[i]);
+        const int d = HexDigitValue(token[i]);
         if (d < 0)
             break;
         ++digits;

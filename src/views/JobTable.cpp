@@ -5,6 +5,7 @@
 
 #include "admin/Rights.h"
 #include "views/JobAccess.h"
+#include "base/AsciiText.h"
 #include "base/CatalogEntries.h"
 #include "base/MessageCatalog.h"
 
@@ -35,7 +36,7 @@ std::string_view WithoutLeadingBlanks(std::string_view text)
 std::int64_t ReadLong(std::string_view s)
 {
     std::size_t p = 0;
-    while (p < s.size() && (s[p] == ' ' || (s[p] >= '\t' && s[p] <= '\r')))
+    while (p < s.size() && IsAsciiSpace(s[p]))
         ++p;
     bool negative = false;
     if (p < s.size() && (s[p] == '+' || s[p] == '-')) {
@@ -45,7 +46,7 @@ std::int64_t ReadLong(std::string_view s)
     std::uint64_t value = 0;
     const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
                                          : std::numeric_limits<std::int64_t>::max();
-    for (; p < s.size() && s[p] >= '0' && s[p] <= '9'; ++p) {
+    for (; p < s.size() && IsAsciiDigit(s[p]); ++p) {
         const unsigned d = static_cast<unsigned>(s[p] - '0');
         value = value > (limit - d) / 10 ? limit : value * 10 + d;
     }

@@ -199,23 +199,10 @@ std::int64_t LeadingDecimal(std::string_view text)
     std::size_t i = 0;
     while (i < text.size() && IsAsciiSpace(text[i]))
         ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    std::uint64_t v = 0;
-    constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(INT64_MAX);
-    for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
-        const auto digit = static_cast<unsigned>(text[i] - '0');
-        if (v >= kLimit / 10 && (v > kLimit / 10 || digit > kLimit % 10)) {
-            v = kLimit; // held at the top, as the C library does
-            break;
-        }
-        v = v * 10 + digit;
-    }
-    const auto s = static_cast<std::int64_t>(v);
-    return negative ? -s : s;
+    const AsciiInteger n = ScanAsciiInteger(text.substr(i), 10);
+    // Held at the top, as the C library does, whatever the sign.
+    const auto s = static_cast<std::int64_t>(std::min<std::uint64_t>(n.magnitude, INT64_MAX));
+    return n.negative ? -s : s;
 }
 
 std::vector<std::string_view> SplitConvertedRecord(std::string_view record, char delimiter, std::size_t count)

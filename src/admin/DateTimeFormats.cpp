@@ -316,28 +316,14 @@ ScanResult Scan(const std::vector<ScanToken>& tokens, std::string_view text, con
             break;
         case ScanKind::Number: {
             skipSpace();
-            std::size_t q = p;
-            bool negative = false;
-            if (q < text.size() && (text[q] == '+' || text[q] == '-')) {
-                negative = text[q] == '-';
-                ++q;
-            }
-            if (q >= text.size() || !IsAsciiDigit(text[q]))
+            const AsciiInteger n = ScanAsciiInteger(text.substr(p), 10);
+            const std::uint64_t limit = n.negative ? std::uint64_t{1} << 31 : INT_MAX;
+            if (n.length == 0 || n.magnitude > limit)
                 return r;
-            std::int64_t v = 0;
-            while (q < text.size() && IsAsciiDigit(text[q])) {
-                v = v * 10 + (text[q] - '0');
-                if (v > static_cast<std::int64_t>(INT_MAX) + 1)
-                    return r;
-                ++q;
-            }
-            if (negative)
-                v = -v;
-            if (v > INT_MAX || v < INT_MIN)
-                return r;
-            r.numbers.push_back(static_cast<int>(v));
+            const auto v = static_cast<std::int64_t>(n.magnitude);
+            r.numbers.push_back(static_cast<int>(n.negative ? -v : v));
             ++r.items;
-            p = q;
+            p += n.length;
             break;
         }
         case ScanKind::Char:

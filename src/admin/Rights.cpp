@@ -39,45 +39,11 @@ std::optional<std::uint32_t> ReadInteger(std::string_view s)
     std::size_t p = 0;
     while (p < s.size() && (s[p] == ' ' || s[p] == '\t'))
         ++p;
-    bool negative = false;
-    if (p < s.size() && (s[p] == '+' || s[p] == '-')) {
-        negative = s[p] == '-';
-        ++p;
-    }
-    unsigned base = 10;
-    auto digit = [&](char c) -> int {
-        const int d = HexDigitValue(c);
-        return d >= 0 && static_cast<unsigned>(d) < base ? d : -1;
-    };
-    bool any = false;
-    if (p < s.size() && s[p] == '0') {
-        any = true; // "0" alone, or the start of an octal or hexadecimal number
-        ++p;
-        base = 8;
-        if (p + 1 < s.size() && (s[p] == 'x' || s[p] == 'X')) {
-            base = 16;
-            if (digit(s[p + 1]) >= 0)
-                ++p;
-            else
-                base = 8; // "0x" without a digit is the number 0
-        }
-    }
-    std::uint64_t value = 0;
-    for (; p < s.size(); ++p) {
-        int d = digit(s[p]);
-        if (d < 0)
-            break;
-        any = true;
-        if (value > (UINT64_MAX - static_cast<unsigned>(d)) / base)
-            value = UINT64_MAX;
-        else
-            value = value * base + static_cast<unsigned>(d);
-    }
-    if (!any)
+    const AsciiInteger n = ScanAsciiInteger(s.substr(p), 0);
+    if (n.length == 0)
         return std::nullopt;
-    if (negative)
-        value = ~value + 1;
-    return static_cast<std::uint32_t>(value);
+    // A minus negates in 64-bit unsigned arithmetic (the largest too).
+    return static_cast<std::uint32_t>(n.negative ? 0 - n.magnitude : n.magnitude);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Locale-free number reading and writing (see TicketNumbers.h).
 #include "tickets/TicketNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -41,35 +42,14 @@ bool TakeSign(std::string_view& text)
     return minus;
 }
 
-std::int32_t Clamp32(long long v)
+// A scanned integer held to the 32-bit range.
+std::int32_t Clamp32(const AsciiInteger& n)
 {
-    if (v > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (v < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
-// Digits of base from the front of text; nullopt when there is none. The
-// value saturates instead of overflowing.
-std::optional<long long> TakeDigits(std::string_view& text, int base)
-{
-    constexpr long long kCap = 1LL << 40; // far beyond the 32-bit range
-    long long v = 0;
-    std::size_t n = 0;
-    while (n < text.size()) {
-        const int d = HexDigitValue(text[n]);
-        if (d < 0 || d >= base)
-            break;
-        v = v * base + d;
-        if (v > kCap)
-            v = kCap;
-        ++n;
-    }
-    if (n == 0)
-        return std::nullopt;
-    text.remove_prefix(n);
-    return v;
+    using Limits = std::numeric_limits<std::int32_t>;
+    // From 2^32 on a magnitude is out of the range whatever its sign.
+    const auto m = static_cast<std::int64_t>(std::min<std::uint64_t>(n.magnitude, std::uint64_t{1} << 32));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(n.negative ? -m : m, Limits::min(), Limits::max()));
 }
 
 } // namespace
@@ -99,32 +79,16 @@ std::optional<double> ReadReal(std::string_view text)
 
 std::optional<std::int32_t> ReadInteger(std::string_view text)
 {
-    text = SkipSpace(text);
-    bool minus = TakeSign(text);
-    std::optional<long long> v;
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        std::string_view hex = text.substr(2);
-        v = TakeDigits(hex, 16);
-        if (!v)
-            v = 0; // "0x" without a hexadecimal digit: the 0 was read
-    } else if (!text.empty() && text[0] == '0') {
-        v = TakeDigits(text, 8);
-    } else {
-        v = TakeDigits(text, 10);
-    }
-    if (!v)
+    const AsciiInteger n = ScanAsciiInteger(SkipSpace(text), 0);
+    if (n.length == 0)
         return std::nullopt;
-    return Clamp32(minus ? -*v : *v);
+    return Clamp32(n);
 }
 
 std::int32_t LeadingInt(std::string_view text)
 {
-    text = SkipSpace(text);
-    bool minus = TakeSign(text);
-    std::optional<long long> v = TakeDigits(text, 10);
-    if (!v)
-        return 0;
-    return Clamp32(minus ? -*v : *v);
+    // No digit reads as a magnitude of 0.
+    return Clamp32(ScanAsciiInteger(SkipSpace(text), 10));
 }
 
 std::string FixedText(double v, int decimals)

@@ -82,35 +82,14 @@ std::uint32_t CCopierStatus::ReadHexValue(std::string_view token, std::uint32_t 
     std::size_t i = 0;
     while (i < token.size() && IsAsciiSpace(token[i]))
         ++i;
-    bool negative = false;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-        negative = token[i] == '-';
-        ++i;
-    }
-    int digits = 0;
-    // "0x" is a prefix; on its own it still reads as the digit 0.
-    if (i + 1 < token.size() && token[i] == '0' && (token[i + 1] == 'x' || token[i + 1] == 'X')) {
-        digits = 1;
-        i += 2;
-    }
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t magnitude = 0;
-    bool overflow = false;
-    for (; i < token.size(); ++i) {
-        const int d = HexDigitValue(token[i]);
-        if (d < 0)
-            break;
-        ++digits;
-        if (magnitude > (kMax - static_cast<std::uint64_t>(d)) / 16)
-            overflow = true;
-        else
-            magnitude = magnitude * 16 + static_cast<std::uint64_t>(d);
-    }
-    if (digits == 0)
+    const AsciiInteger n = ScanAsciiInteger(token.substr(i), 16);
+    if (n.length == 0)
         return previous;
     // As the library's strtoul: an overflow gives the largest value whatever
     // the sign; otherwise a minus sign negates in unsigned arithmetic.
-    const std::uint64_t value = overflow ? kMax : negative ? 0 - magnitude : magnitude;
+    const std::uint64_t value = n.overflow   ? std::numeric_limits<std::uint64_t>::max()
+                                : n.negative ? 0 - n.magnitude
+                                             : n.magnitude;
     return static_cast<std::uint32_t>(value);
 }
 

@@ -38,19 +38,12 @@ std::int64_t ReadLong(std::string_view s)
     std::size_t p = 0;
     while (p < s.size() && IsAsciiSpace(s[p]))
         ++p;
-    bool negative = false;
-    if (p < s.size() && (s[p] == '+' || s[p] == '-')) {
-        negative = s[p] == '-';
-        ++p;
-    }
-    std::uint64_t value = 0;
-    const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
-                                         : std::numeric_limits<std::int64_t>::max();
-    for (; p < s.size() && IsAsciiDigit(s[p]); ++p) {
-        const unsigned d = static_cast<unsigned>(s[p] - '0');
-        value = value > (limit - d) / 10 ? limit : value * 10 + d;
-    }
-    return negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+    const AsciiInteger n = ScanAsciiInteger(s.substr(p), 10);
+    // The smallest 64-bit number is one further from zero than the largest.
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (n.negative ? 1 : 0);
+    const std::uint64_t value = std::min(n.magnitude, limit);
+    return n.negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
 }
 
 // Reads the fields of one job line from p on. Every search stays within the

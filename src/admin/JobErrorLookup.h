@@ -4,6 +4,7 @@
 #pragma once
 
 #include "admin/AccountingConverter.h"
+#include "base/Prompts.h"
 
 #include <cstdint>
 #include <string>
@@ -26,15 +27,8 @@ inline constexpr AccountingConversion kJobErrorConversion{kAcctJobId | kAcctSpoo
 // A text of this length or more is left empty.
 inline constexpr std::size_t kJobErrorTextLimit = 127;
 
-struct JobErrorRecord
-{
-    std::string name;
-    std::string owner;
-    std::string creator;
-    std::string date;
-    std::string time;
-    std::string error;
-};
+// The record's texts are those the Job Error dialog shows.
+using JobErrorRecord = JobErrorTexts;
 
 // The texts of the last error record of jobNumber in downloaded; each is
 // notAvailable ([JobDetails] 29) when the job has no error record (also

@@ -509,8 +509,7 @@ void CJobListPage::FinishErrorLookup()
     // The fetch is deleted before the dialog runs: it has ended, and ticks
     // go on under the dialog.
     lookup.reset();
-    mPrompts.ShowJobError(
-        JobErrorTexts{found.name, found.owner, found.creator, found.date, found.time, found.error});
+    mPrompts.ShowJobError(found);
 }
 
 void CJobListPage::AbandonErrorLookup()

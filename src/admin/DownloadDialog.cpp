@@ -28,17 +28,6 @@ std::string_view Trimmed(std::string_view s)
     return s;
 }
 
-// A name cut to at most max bytes without splitting a UTF-8 sequence.
-std::string Cut(std::string_view s, std::size_t max)
-{
-    if (s.size() <= max)
-        return std::string(s);
-    std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return std::string(s.substr(0, n));
-}
-
 std::string RowText(const DownloadRow& row)
 {
     return row.path + "\t" + row.size;
@@ -142,7 +131,7 @@ void CDownloadDialog::StartDownload(IDialogView& view)
             return; // nothing is sent, and the buttons stay as they are
         // The chosen printer stands for the server from now on (the window
         // title shows it) until the next server choice.
-        pump.SetServerName(Cut(*chosen, kMaxPrinterName));
+        pump.SetServerName(CutUtf8(*chosen, kMaxPrinterName));
     }
     Refresh(view);
 }

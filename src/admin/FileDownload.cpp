@@ -27,17 +27,6 @@ void AppendHeaderValue(std::string& out, std::string_view value)
         out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? ' ' : c;
 }
 
-// Cut to at most max bytes without splitting a UTF-8 sequence.
-std::string CutText(std::string_view s, std::size_t max)
-{
-    if (s.size() <= max)
-        return std::string(s);
-    std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return std::string(s.substr(0, n));
-}
-
 std::string BaseName(std::string_view path)
 {
     std::size_t slash = path.rfind('/');
@@ -50,6 +39,16 @@ std::int64_t ModifiedNs(const struct stat& st)
 }
 
 } // namespace
+
+std::string CutUtf8(std::string_view s, std::size_t max)
+{
+    if (s.size() <= max)
+        return std::string(s);
+    std::size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return std::string(s.substr(0, n));
+}
 
 CFileDownload::CFileDownload(IRawSpooler& spooler, const CMessageCatalog& catalog,
                              const ConsoleDateTimeFormats& formats, const Clock& clock,
@@ -113,9 +112,9 @@ std::string CFileDownload::WithError(std::string text, const SpoolError& error) 
     if (error.code != 0) {
         text += "\n" + std::to_string(error.code);
         if (!error.text.empty())
-            text += " " + CutText(error.text, kMaxText);
+            text += " " + CutUtf8(error.text, kMaxText);
     } else if (!error.text.empty()) {
-        text += "\n" + CutText(error.text, kMaxText);
+        text += "\n" + CutUtf8(error.text, kMaxText);
     }
     return text;
 }
@@ -185,7 +184,7 @@ std::vector<DownloadNotice> CFileDownload::Step(bool statusExchangeBusy)
             mListState = ListState::Finished;
             break;
         }
-        mSpoolingFile = CutText(mRows.front().path, kMaxText);
+        mSpoolingFile = CutUtf8(mRows.front().path, kMaxText);
         StartFile(out);
         mListState = ListState::WaitFile;
         break;
@@ -230,7 +229,7 @@ void CFileDownload::StartFile(std::vector<DownloadNotice>& out)
     mJobFailed = false;
     mFileNoticed = false;
     mStallStart.reset();
-    const std::string documentName = CutText(BaseName(mPath), kMaxText);
+    const std::string documentName = CutUtf8(BaseName(mPath), kMaxText);
     const std::string header = BuildJobHeader(Entry(mCatalog, kFilesJobHeader), documentName,
                                               FormatConsoleDate(mFormats, mClock.WallTime()), mSender);
 

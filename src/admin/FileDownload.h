@@ -33,6 +33,9 @@ namespace kestrel {
 class Clock;
 class CMessageCatalog;
 
+// s cut to at most max bytes without splitting a UTF-8 sequence.
+[[nodiscard]] std::string CutUtf8(std::string_view s, std::size_t max);
+
 // One row of the file list: the full path and the size as listed.
 struct DownloadRow
 {

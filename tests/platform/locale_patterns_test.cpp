@@ -2,11 +2,10 @@
 // Qt's locale data, and what the console's formats then write and read.
 #include "admin/DateTimeFormats.h"
 #include "platform/LocalePatterns.h"
+#include "unit/zone_scope.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 
 namespace kestrel {
@@ -14,25 +13,8 @@ namespace {
 
 class LocalePatternsInZone : public ::testing::Test
 {
-protected:
-    void SetUp() override
-    {
-        if (const char* old = std::getenv("TZ"))
-            mOld = old;
-        ::setenv("TZ", "UTC0", 1);
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        if (mOld)
-            ::setenv("TZ", mOld->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
 private:
-    std::optional<std::string> mOld;
+    test::ZoneScope mZone{"UTC0"};
 };
 
 // 2005-02-07 15:04:09 UTC.

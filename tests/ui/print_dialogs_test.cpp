@@ -189,13 +189,15 @@ TEST_F(WizardTemplate, EveryPageLaysItsControlsOutInsideThePicture)
                 continue;
             ++shown;
             EXPECT_TRUE(frame.contains(w->geometry())) << id;
-            if (auto* button = qobject_cast<QPushButton*>(w))
+            if (auto* button = qobject_cast<QPushButton*>(w)) {
                 EXPECT_GE(button->width(),
                           button->fontMetrics().horizontalAdvance(button->text().remove('&')))
                     << id << " " << button->text().toStdString();
+            }
             // A drop-down list keeps the height of its box.
-            if (auto* combo = qobject_cast<QComboBox*>(w))
+            if (auto* combo = qobject_cast<QComboBox*>(w)) {
                 EXPECT_EQ(combo->height(), combo->sizeHint().height());
+            }
         }
         EXPECT_FALSE(Find<QWidget>(dialog, kIdWizardNext)->isVisibleTo(&dialog));
         EXPECT_GE(shown, 2);

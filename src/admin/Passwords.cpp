@@ -11,26 +11,7 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kBeginDataMarker = "%%BeginData:";
-constexpr std::string_view kRightsHeader = "[rights]";
 constexpr std::string_view kPasswordTag = "pwd=";
-
-bool IsLineSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::size_t SkipLineSpace(std::string_view text, std::size_t p)
-{
-    while (p < text.size() && IsLineSpace(text[p]))
-        ++p;
-    return p;
-}
-
-std::string_view UpToZero(std::string_view text)
-{
-    return text.substr(0, text.find('\0'));
-}
 
 // The password of the block under key, searched from the marker at from.
 std::optional<std::string_view> ReadBlock(std::string_view text, std::size_t from, std::string_view key)
@@ -106,7 +87,7 @@ int LoadPasswords(std::string_view text, CPasswordTable& table)
     text = UpToZero(text);
     if (text.empty())
         return 0;
-    const std::size_t marker = text.find(kBeginDataMarker);
+    const std::size_t marker = text.find(kConfigDataMarker);
     if (marker == std::string_view::npos)
         return 0;
     for (std::int32_t level : {kAccessAdministrator, kAccessOperator}) {
@@ -138,8 +119,8 @@ void WritePasswords(const CPasswordTable& table, std::optional<std::string_view>
     if (fetched) {
         std::string_view text = UpToZero(*fetched);
         std::size_t p = 0;
-        if (text.substr(0, kBeginDataMarker.size()) == kBeginDataMarker)
-            p = SkipLineSpace(text, kBeginDataMarker.size());
+        if (text.substr(0, kConfigDataMarker.size()) == kConfigDataMarker)
+            p = SkipLineSpace(text, kConfigDataMarker.size());
         const std::size_t header = text.find(kRightsHeader, p);
         if (header != std::string_view::npos) {
             // The lines the rights reader would read, comments included; a

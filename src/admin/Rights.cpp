@@ -12,23 +12,8 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kBeginDataMarker = "%%BeginData:";
-constexpr std::string_view kRightsHeader = "[rights]";
-
 // The catalog's rights list can be no longer than the catalog itself.
 constexpr long kMaxCatalogRights = CMessageCatalog::kSlotLimit;
-
-bool IsLineSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The configuration is kept as a zero-terminated text: nothing after a zero
-// byte is ever seen.
-std::string_view UpToZero(std::string_view text)
-{
-    return text.substr(0, text.find('\0'));
-}
 
 // A number as the C library's "%i" conversion reads it: optional blanks, an
 // optional sign, then hexadecimal after 0x or 0X, octal after a leading 0,
@@ -47,6 +32,18 @@ std::optional<std::uint32_t> ReadInteger(std::string_view s)
 }
 
 } // namespace
+
+std::string_view UpToZero(std::string_view text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
+std::size_t SkipLineSpace(std::string_view text, std::size_t p)
+{
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
+        ++p;
+    return p;
+}
 
 std::uint32_t LevelBit(std::int32_t level)
 {
@@ -126,7 +123,7 @@ void InitRightsDefaults(CRightsTable& table, const CMessageCatalog& catalog)
 bool LoadRights(std::string_view text, CRightsTable& table)
 {
     text = UpToZero(text);
-    const std::size_t marker = text.find(kBeginDataMarker);
+    const std::size_t marker = text.find(kConfigDataMarker);
     if (marker == std::string_view::npos)
         return !table.Empty();
     const std::size_t header = text.find(kRightsHeader, marker);
@@ -134,8 +131,7 @@ bool LoadRights(std::string_view text, CRightsTable& table)
         return !table.Empty();
     std::size_t p = header + kRightsHeader.size();
     while (p < text.size()) {
-        while (p < text.size() && IsLineSpace(text[p]))
-            ++p;
+        p = SkipLineSpace(text, p);
         if (p >= text.size() || text[p] == '[')
             break;
         const std::size_t eol = std::min(text.find_first_of("\r\n", p), text.size());
@@ -156,8 +152,7 @@ std::size_t RightsSectionEnd(std::string_view text, std::size_t from)
 {
     std::size_t p = from;
     while (p < text.size()) {
-        while (p < text.size() && IsLineSpace(text[p]))
-            ++p;
+        p = SkipLineSpace(text, p);
         if (p >= text.size())
             return text.size();
         if (text[p] == '[') {

@@ -95,6 +95,18 @@ struct CatalogRight
 // server's configuration is loaded only the Administrator holds rights.
 void InitRightsDefaults(CRightsTable& table, const CMessageCatalog& catalog);
 
+// The fetched configuration text: the marker, the password blocks (see
+// Passwords.h), then the rights section under its header.
+inline constexpr std::string_view kConfigDataMarker = "%%BeginData:";
+inline constexpr std::string_view kRightsHeader = "[rights]";
+
+// The configuration is kept as a zero-terminated text: nothing after a zero
+// byte is ever seen.
+[[nodiscard]] std::string_view UpToZero(std::string_view text);
+
+// From p over blanks, tabs, CR and LF.
+[[nodiscard]] std::size_t SkipLineSpace(std::string_view text, std::size_t p);
+
 // Reads the "[rights]" section of a fetched configuration text into table
 // (adding or replacing; rights the text lacks keep their masks). The text is
 // read up to its first zero byte and needs the "%%BeginData:" marker ahead

@@ -123,18 +123,14 @@ std::string WithoutUserInfo(std::string_view uri, const std::optional<UriParts>&
     return std::string(p->beforeUser) + std::string(p->afterUser);
 }
 
-// The whole listing shares one deadline: every wait on the scheduler ends
-// in short steps, and once the deadline has passed the next step ends the
-// exchange.
-struct Deadline
-{
-    std::chrono::steady_clock::time_point end;
-};
-
+// The library calls this each time a wait reaches its step: it goes on
+// until the deadline has passed.
 int KeepWaiting(http_t*, void* data)
 {
-    return std::chrono::steady_clock::now() < static_cast<Deadline*>(data)->end ? 1 : 0;
+    return std::chrono::steady_clock::now() < static_cast<CupsDeadline*>(data)->end ? 1 : 0;
 }
+
+constexpr int kWaitStepMs = 100;
 
 std::string AttributeText(ipp_attribute_t* a)
 {
@@ -143,6 +139,18 @@ std::string AttributeText(ipp_attribute_t* a)
 }
 
 } // namespace
+
+http_t* ConnectToScheduler(const CupsServer& server, int timeoutMs, CupsDeadline& deadline)
+{
+    deadline.end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::string host = server.host.empty() ? std::string(cupsServer()) : server.host;
+    const int port = server.port > 0 ? server.port : ippPort();
+    http_t* http =
+        httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+    if (http)
+        httpSetTimeout(http, std::min(timeoutMs, kWaitStepMs) / 1000.0, KeepWaiting, &deadline);
+    return http;
+}
 
 CCupsPrinterList::CCupsPrinterList(CupsServer server) : mServer(std::move(server)) {}
 
@@ -179,15 +187,12 @@ std::string CCupsPrinterList::PortFromDeviceUri(std::string_view uri)
 std::vector<PrinterInfo> CCupsPrinterList::EnumPrinters()
 {
     std::vector<PrinterInfo> printers;
-    const std::string host = mServer.host.empty() ? std::string(cupsServer()) : mServer.host;
-    const int port = mServer.port > 0 ? mServer.port : ippPort();
     const int timeoutMs = mServer.timeoutMs > 0 ? mServer.timeoutMs : CupsServer::kDefaultTimeoutMs;
-    Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)};
-    http_t* http =
-        httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+    // The whole listing shares one deadline.
+    CupsDeadline deadline;
+    http_t* http = ConnectToScheduler(mServer, timeoutMs, deadline);
     if (!http)
         return printers;
-    httpSetTimeout(http, std::min(timeoutMs, 100) / 1000.0, KeepWaiting, &deadline);
 
     // One CUPS-Get-Printers request for the three attributes the list needs:
     // it is what cupsGetDests2 asks the scheduler, without the second

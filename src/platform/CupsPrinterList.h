@@ -10,9 +10,12 @@
 
 #include "base/Ports.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
+
+typedef struct _http_s http_t;
 
 namespace kestrel {
 
@@ -29,6 +32,21 @@ struct CupsServer
     // Bound of the connect and of every wait for the scheduler, in ms.
     int timeoutMs = kDefaultTimeoutMs;
 };
+
+// When an exchange with the scheduler gives up. A connection's waits end in
+// short steps; the first step after the deadline ends the library's call,
+// however many waits it makes.
+struct CupsDeadline
+{
+    std::chrono::steady_clock::time_point end;
+};
+
+// A connection to the scheduler at server's host and port (empty, 0: the
+// client configuration's), the connect bounded by timeoutMs. deadline is set
+// timeoutMs from now and bounds every wait on the connection until it is
+// set again; it must outlive the connection. Null when the scheduler cannot
+// be reached.
+[[nodiscard]] http_t* ConnectToScheduler(const CupsServer& server, int timeoutMs, CupsDeadline& deadline);
 
 class CCupsPrinterList final : public IPrinterList
 {

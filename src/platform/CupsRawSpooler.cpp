@@ -12,16 +12,6 @@ namespace kestrel {
 
 namespace {
 
-// The library calls this each time a wait reaches its step; going on until
-// the call's deadline has passed bounds the whole call, however many waits
-// it makes.
-int KeepWaiting(http_t*, void* data)
-{
-    auto* d = static_cast<CCupsRawSpooler::Deadline*>(data);
-    return std::chrono::steady_clock::now() < d->end ? 1 : 0;
-}
-
-constexpr int kWaitStepMs = 100;
 constexpr int kRoomForWrite = 2 * 32768;
 
 // Create-Job on the given connection alone. (cupsCreateJob first looks the
@@ -75,18 +65,13 @@ void CCupsRawSpooler::TakeCupsError()
 
 http_t* CCupsRawSpooler::Connect()
 {
-    ArmDeadline();
-    const std::string host = mServer.host.empty() ? std::string(cupsServer()) : mServer.host;
-    const int port = mServer.port > 0 ? mServer.port : ippPort();
-    http_t* http =
-        httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, mServer.timeoutMs, nullptr);
+    http_t* http = ConnectToScheduler(mServer, mServer.timeoutMs, mDeadline);
     if (!http) {
         TakeCupsError();
         if (mError.code == 0)
             mError = {IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, "the print scheduler could not be reached"};
         return nullptr;
     }
-    httpSetTimeout(http, std::min(mServer.timeoutMs, kWaitStepMs) / 1000.0, KeepWaiting, &mDeadline);
     return http;
 }
 

@@ -14,8 +14,6 @@
 #include <chrono>
 #include <string>
 
-typedef struct _http_s http_t;
-
 namespace kestrel {
 
 class CCupsRawSpooler final : public IRawSpooler
@@ -38,12 +36,6 @@ public:
     // The scheduler's number of the open (or last finished) job; 0 for none.
     [[nodiscard]] int JobId() const { return mJobId; }
 
-    // Public for the time-out callback of the CUPS library.
-    struct Deadline
-    {
-        std::chrono::steady_clock::time_point end;
-    };
-
 private:
     [[nodiscard]] http_t* Connect();
     void ArmDeadline();
@@ -55,7 +47,7 @@ private:
     std::string mPrinter;
     int mJobId = 0;
     bool mDocumentOpen = false;
-    Deadline mDeadline;
+    CupsDeadline mDeadline; // re-armed for each call that waits on the scheduler
     SpoolError mError;
 };
 

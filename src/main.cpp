@@ -76,9 +76,9 @@ QImage WithCaption(QWidget& window)
 }
 
 // In screenshot mode nothing may wait for a user: each message is shown for
-// a moment, pictured and closed; a question is answered with its Cancel
-// answer, a choice with none. Wait windows and the cursor are left out.
-class ScreenshotPrompts final : public Prompts
+// a moment, pictured and closed; the questions, wait windows and cursor are
+// UnattendedPrompts'.
+class ScreenshotPrompts final : public UnattendedPrompts
 {
 public:
     void ShowMessage(std::string_view text) override
@@ -97,26 +97,6 @@ public:
         CJobErrorDialog dialog(texts);
         Picture(dialog);
     }
-    int ShowMessageBox(std::string_view, std::string_view text, MessageButtons, MessageIcon) override
-    {
-        ShowMessage(text);
-        return kAnswerCancel;
-    }
-    int AskYesNo(std::string_view) override { return kAnswerNo; }
-    [[nodiscard]] std::optional<std::string> ChoosePrinter(std::string_view,
-                                                           const std::vector<std::string>&) override
-    {
-        return std::nullopt;
-    }
-    int AskErrorOrReprint(std::string_view) override { return kAnswerReprintJob; }
-    WaitWindowHandle ShowWaitWindow(int) override { return nullptr; }
-    void CloseWaitWindow(WaitWindowHandle) override {}
-    void SetWaitCursor(bool) override {}
-    [[nodiscard]] std::optional<std::string> ChooseSaveFile(const SaveFileChoice&) override
-    {
-        return std::nullopt;
-    }
-    [[nodiscard]] std::vector<std::string> ChooseOpenFiles(const OpenFilesChoice&) override { return {}; }
 
     // The last message or error dialog shown, as it looked.
     [[nodiscard]] const QImage& LastPicture() const { return mLast; }

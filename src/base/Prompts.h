@@ -1,7 +1,7 @@
 // Every modal message, question, choice, wait window and wait cursor of the
 // console goes through Prompts, so that engines in core can ask the user
 // something and a modal flow never blocks a test. The Qt console implements
-// it with its own dialogs (admin/ui/DialogPrompts); tests use the
+// it with its own dialogs (frame/ui/DialogPrompts); tests use the
 // queued-answer double of tests/support.
 #pragma once
 
@@ -109,6 +109,36 @@ public:
     [[nodiscard]] virtual std::optional<std::string> ChooseSaveFile(const SaveFileChoice& choice) = 0;
     // The multi-file open choice; empty when the user cancels.
     [[nodiscard]] virtual std::vector<std::string> ChooseOpenFiles(const OpenFilesChoice& choice) = 0;
+};
+
+// The prompts of a console nobody is there to answer (the command line, the
+// screenshot run): every question gets the answer that changes nothing (No,
+// Reprint Job for the error-or-reprint choice, no printer, no file), a
+// message box is shown as a message and answered Cancel, and wait windows
+// and the wait cursor show nothing. What a message does is the subclass's.
+class UnattendedPrompts : public Prompts
+{
+public:
+    int ShowMessageBox(std::string_view, std::string_view text, MessageButtons, MessageIcon) override
+    {
+        ShowMessage(text);
+        return kAnswerCancel;
+    }
+    int AskYesNo(std::string_view) override { return kAnswerNo; }
+    [[nodiscard]] std::optional<std::string> ChoosePrinter(std::string_view,
+                                                           const std::vector<std::string>&) override
+    {
+        return std::nullopt;
+    }
+    int AskErrorOrReprint(std::string_view) override { return kAnswerReprintJob; }
+    WaitWindowHandle ShowWaitWindow(int) override { return nullptr; }
+    void CloseWaitWindow(WaitWindowHandle) override {}
+    void SetWaitCursor(bool) override {}
+    [[nodiscard]] std::optional<std::string> ChooseSaveFile(const SaveFileChoice&) override
+    {
+        return std::nullopt;
+    }
+    [[nodiscard]] std::vector<std::string> ChooseOpenFiles(const OpenFilesChoice&) override { return {}; }
 };
 
 } // namespace kestrel

@@ -1,8 +1,7 @@
 // The prompts of one `kestrel` session. Nobody is there to answer a dialog,
 // so every message the console would show is kept (the command reports the
 // one that explains its outcome) and, when a listener is set, handed on at
-// once; every question gets the answer that changes nothing (No, Cancel,
-// no file, no printer). Wait windows and the wait cursor show nothing.
+// once; the questions, wait windows and cursor are UnattendedPrompts'.
 #pragma once
 
 #include "base/Prompts.h"
@@ -13,7 +12,7 @@
 
 namespace kestrel::cli {
 
-class CCliPrompts final : public Prompts
+class CCliPrompts final : public UnattendedPrompts
 {
 public:
     using Listener = std::function<void(std::string_view)>;
@@ -34,26 +33,6 @@ public:
         return kAnswerCancel;
     }
     void ShowJobError(const JobErrorTexts& texts) override { Keep(texts.error); }
-    int ShowMessageBox(std::string_view, std::string_view text, MessageButtons, MessageIcon) override
-    {
-        Keep(text);
-        return kAnswerCancel;
-    }
-    int AskYesNo(std::string_view) override { return kAnswerNo; }
-    [[nodiscard]] std::optional<std::string> ChoosePrinter(std::string_view,
-                                                           const std::vector<std::string>&) override
-    {
-        return std::nullopt;
-    }
-    int AskErrorOrReprint(std::string_view) override { return kAnswerReprintJob; }
-    WaitWindowHandle ShowWaitWindow(int) override { return nullptr; }
-    void CloseWaitWindow(WaitWindowHandle) override {}
-    void SetWaitCursor(bool) override {}
-    [[nodiscard]] std::optional<std::string> ChooseSaveFile(const SaveFileChoice&) override
-    {
-        return std::nullopt;
-    }
-    [[nodiscard]] std::vector<std::string> ChooseOpenFiles(const OpenFilesChoice&) override { return {}; }
 
 private:
     void Keep(std::string_view text)

@@ -78,6 +78,8 @@ enum class Need
     kJobList     // and a job list parsed after it
 };
 
+struct Probe;
+
 class CProgram
 {
 public:
@@ -120,6 +122,9 @@ private:
     int Watch();
 
     // Shared pieces.
+    // One session for each server of the list, each opened on its entry;
+    // those that connected are stepped by the loop.
+    [[nodiscard]] std::vector<Probe> OpenProbes(const std::vector<CServerChooser::Entry>& entries);
     [[nodiscard]] std::string StatusText(CCliSession& s);
     void StatusJson(CJsonWriter& j, CCliSession& s);
     [[nodiscard]] std::string JobsText(CCliSession& s);
@@ -316,14 +321,8 @@ struct Probe
     }
 };
 
-int CProgram::Servers()
+std::vector<Probe> CProgram::OpenProbes(const std::vector<CServerChooser::Entry>& entries)
 {
-    CCliSession lister(Ports());
-    if (!lister.StartOnly())
-        return Fail(kExitRefused, lister.LastMessage());
-    const auto entries = lister.App().Chooser().BuildServerList(lister.App().PrinterDriverName());
-    const std::string remembered = mEnv.settings.ProfileText(kProfileLastChosen, "name");
-
     std::vector<Probe> probes;
     for (const CServerChooser::Entry& e : entries) {
         Probe p{e, std::make_unique<CCliSession>(Ports())};
@@ -332,6 +331,18 @@ int CProgram::Servers()
             mLoop->Add(*p.session);
         probes.push_back(std::move(p));
     }
+    return probes;
+}
+
+int CProgram::Servers()
+{
+    CCliSession lister(Ports());
+    if (!lister.StartOnly())
+        return Fail(kExitRefused, lister.LastMessage());
+    const auto entries = lister.App().Chooser().BuildServerList(lister.App().PrinterDriverName());
+    const std::string remembered = mEnv.settings.ProfileText(kProfileLastChosen, "name");
+
+    std::vector<Probe> probes = OpenProbes(entries);
     if (!mLoop->RunUntil(
             [&] { return std::all_of(probes.begin(), probes.end(), [](auto& p) { return p.Settled(); }); }))
         return Interrupted();
@@ -383,14 +394,7 @@ int CProgram::StatusAll()
     std::size_t nameWidth = 0;
     for (const auto& e : entries)
         nameWidth = std::max(nameWidth, DisplayWidth(Printable(e.name)));
-    std::vector<Probe> probes;
-    for (const CServerChooser::Entry& e : entries) {
-        Probe p{e, std::make_unique<CCliSession>(Ports())};
-        p.connect = p.session->Open({SessionTarget::Kind::kEntry, {}, e.name, e.port});
-        if (p.connect == ConnectOutcome::kConnected)
-            mLoop->Add(*p.session);
-        probes.push_back(std::move(p));
-    }
+    std::vector<Probe> probes = OpenProbes(entries);
 
     // Each server is printed as soon as it has settled, so a silent one
     // holds up nobody else's line.

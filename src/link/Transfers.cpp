@@ -102,8 +102,8 @@ CSendTransfer::~CSendTransfer()
     }
     EndUiEffects();
     // A configuration file sent holds the passwords.
-    if (!mBuffer.empty())
-        explicit_bzero(mBuffer.data(), mBuffer.size());
+    if (!mSession.bytes.empty())
+        explicit_bzero(mSession.bytes.data(), mSession.bytes.size());
 }
 
 void CSendTransfer::EndUiEffects()
@@ -140,32 +140,11 @@ void CSendTransfer::Send(bool withWaitCursor, std::string_view text, std::uint32
     mBusy = 1;
 
     // The text ends at its first zero byte; one zero byte travels after it.
-    std::size_t n = text.find('\0');
-    if (n == std::string_view::npos)
-        n = text.size();
-    const std::size_t header = proto::kRequestHeaderSize;
-    mBuffer.assign(header + n + 1, 0);
-    std::memcpy(mBuffer.data() + header, text.data(), n);
-    proto::RequestHeader h;
-    h.operation = proto::kOpStoreFile;
-    h.path = std::string(path);
-    h.length = static_cast<std::uint32_t>(n + 1);
-    h.Encode(mBuffer.data());
-    mTotalLength = static_cast<std::uint32_t>(header + n + 1);
-    mRequestLength = mTotalLength;
-
-    mRequest = SessionRequest{};
-    mRequest.state = kRequestQueued;
-    mRequest.kind = kSessionStore;
-    mRequest.data = mBuffer.data();
-    mRequest.requestLength = &mRequestLength;
-    mRequest.sendFlag = 1;
-    mRequest.done = &mDone;
-    mRequest.result = &mSendError;
+    mSession.Prepare(path, text.substr(0, text.find('\0')), true, mDone, mSendError);
 
     mStartTime = mLink.GetClock().TickCount();
     mTimeLimit = timeLimitMs;
-    if (mLink.Queue().QueueRequest(mRequest) != QueueResult::kQueued) {
+    if (mLink.Queue().QueueRequest(mSession.request) != QueueResult::kQueued) {
         mSendError = khbReadSessionQueueFull;
         mDone = true;
     }

@@ -9,6 +9,7 @@
 #include "link/FetchSession.h"
 #include "link/ResultCodes.h"
 #include "link/SessionQueue.h"
+#include "link/StoreSession.h"
 
 #include <array>
 #include <cstdint>
@@ -84,7 +85,10 @@ public:
     [[nodiscard]] bool Busy() const { return mBusy != 0; }
     [[nodiscard]] std::uint16_t Result() const { return mSendError; }
     // The bytes queued: the 80-byte header, the text and its zero byte.
-    [[nodiscard]] std::uint32_t TotalLength() const { return mTotalLength; }
+    [[nodiscard]] std::uint32_t TotalLength() const
+    {
+        return static_cast<std::uint32_t>(mSession.bytes.size());
+    }
 
 private:
     void EndUiEffects();
@@ -95,10 +99,7 @@ private:
     std::uint16_t mSendError = khbReadSessionAllOK;
     std::uint32_t mTimeLimit = 0;
     std::uint32_t mStartTime = 0;
-    SessionRequest mRequest;
-    std::vector<unsigned char> mBuffer; // header, then the text and its zero
-    std::uint32_t mTotalLength = 0;
-    std::uint32_t mRequestLength = 0; // counted down by the queue
+    StoreSession mSession; // the header, then the text and its zero
     Prompts::WaitWindowHandle mWaitWindow = nullptr;
     bool mCursorShown = false;
 };

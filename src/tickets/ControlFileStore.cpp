@@ -53,28 +53,12 @@ QueueResult CControlFileStore::Store(std::string_view path, std::string_view con
 {
     if (InFlight())
         return QueueResult::kBadRequest;
-    proto::RequestHeader h;
-    h.operation = proto::kOpStoreFile;
-    h.path = std::string(path);
-    h.length = static_cast<std::uint32_t>(content.size());
-    mBuffer.assign(proto::kRequestHeaderSize + content.size(), 0);
-    h.Encode(mBuffer.data());
-    std::copy(content.begin(), content.end(), mBuffer.begin() + proto::kRequestHeaderSize);
-    mRequestLength = static_cast<std::uint32_t>(mBuffer.size());
+    mSession.Prepare(path, content, false, mDone, mResult);
     mPath = std::string(path);
-
-    mRequest = SessionRequest{};
-    mRequest.state = kRequestQueued;
-    mRequest.kind = kSessionStore;
-    mRequest.data = mBuffer.data();
-    mRequest.requestLength = &mRequestLength;
-    mRequest.sendFlag = 1;
-    mRequest.done = &mDone;
-    mRequest.result = &mResult;
     mDone = false;
     mResult = khbReadSessionAllOK;
     mQueued = true;
-    QueueResult r = mQueue.QueueRequest(mRequest);
+    QueueResult r = mQueue.QueueRequest(mSession.request);
     if (r != QueueResult::kQueued) {
         mDone = true;
         mResult = khbReadSessionQueueFull;
@@ -84,20 +68,21 @@ QueueResult CControlFileStore::Store(std::string_view path, std::string_view con
 
 bool CControlFileStore::Ended() const
 {
-    return RequestEnded(mQueue, mRequest, mQueued, mDone);
+    return RequestEnded(mQueue, mSession.request, mQueued, mDone);
 }
 
 RequestOutcome CControlFileStore::Outcome() const
 {
-    return OutcomeOf(mQueue, mRequest, mQueued, mDone, mResult);
+    return OutcomeOf(mQueue, mSession.request, mQueued, mDone, mResult);
 }
 
 std::string_view CControlFileStore::Content() const
 {
-    if (mBuffer.size() < proto::kRequestHeaderSize)
+    const std::vector<unsigned char>& bytes = mSession.bytes;
+    if (bytes.size() < proto::kRequestHeaderSize)
         return {};
-    return std::string_view(reinterpret_cast<const char*>(mBuffer.data()) + proto::kRequestHeaderSize,
-                            mBuffer.size() - proto::kRequestHeaderSize);
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()) + proto::kRequestHeaderSize,
+                            bytes.size() - proto::kRequestHeaderSize);
 }
 
 } // namespace kestrel

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "link/SessionQueue.h"
+#include "link/StoreSession.h"
 
 #include <array>
 #include <cstdint>
@@ -60,13 +61,11 @@ public:
     // What was queued last, for inspection.
     [[nodiscard]] const std::string& Path() const { return mPath; }
     [[nodiscard]] std::string_view Content() const;
-    [[nodiscard]] const std::vector<unsigned char>& Bytes() const { return mBuffer; }
+    [[nodiscard]] const std::vector<unsigned char>& Bytes() const { return mSession.bytes; }
 
 private:
     CSessionQueue& mQueue;
-    SessionRequest mRequest;
-    std::vector<unsigned char> mBuffer; // header, then the content
-    std::uint32_t mRequestLength = 0;   // counted down by the queue
+    StoreSession mSession; // the header, then the content
     std::string mPath;
     bool mQueued = false;
     bool mDone = false;

@@ -7,8 +7,10 @@
 
 #include "base/Clock.h"
 #include "base/DiagnosticLog.h"
+#include "link/FetchSession.h"
 #include "link/LinkContext.h"
 #include "link/Protocol.h"
+#include "link/StoreSession.h"
 #include "support/ProtoClient.h"
 
 #include <arpa/inet.h>
@@ -324,36 +326,16 @@ inline void StepFor(CLinkContext& link, int wallMs)
 }
 
 // The owner's side of one fetch session, as the job list poll builds it.
-struct FetchRequest
+struct FetchRequest : FetchSession
 {
     std::vector<unsigned char> buffer;
-    std::array<unsigned char, 80> header{};
-    std::uint32_t requestLength = 80;
-    std::uint32_t received = 0;
-    std::uint32_t capacity = 0;
-    std::uint16_t spareWord = 0;
-    std::uint8_t spareByte = 255;
     bool done = false;
     std::uint16_t result = 0xBEEF;
-    SessionRequest request;
 
-    FetchRequest(const std::string& path, std::uint32_t size) : buffer(size), capacity(size)
+    FetchRequest(const std::string& path, std::uint32_t size) : buffer(size)
     {
-        proto::RequestHeader h;
-        h.operation = proto::kOpFetchFile;
-        h.path = path;
-        h.length = size;
-        h.Encode(header.data());
-        request.kind = kSessionFetch;
-        request.data = header.data();
-        request.requestLength = &requestLength;
-        request.replyBuffer = buffer.data();
-        request.receivedCount = &received;
-        request.capacity = &capacity;
-        request.spareWord = &spareWord;
-        request.spareByte = &spareByte;
-        request.done = &done;
-        request.result = &result;
+        capacity = size;
+        Prepare(path, buffer.data(), done, result);
     }
     [[nodiscard]] std::string Body() const
     {
@@ -361,30 +343,15 @@ struct FetchRequest
     }
 };
 
-// The owner's side of one store session.
-struct StoreRequest
+// The owner's side of one store session, as the control file store builds it.
+struct StoreRequest : StoreSession
 {
-    std::vector<unsigned char> bytes;
-    std::uint32_t requestLength = 0;
     bool done = false;
     std::uint16_t result = 0xBEEF;
-    SessionRequest request;
 
     StoreRequest(const std::string& path, const std::string& content)
     {
-        proto::RequestHeader h;
-        h.operation = proto::kOpStoreFile;
-        h.path = path;
-        h.length = static_cast<std::uint32_t>(content.size());
-        bytes.resize(80 + content.size());
-        h.Encode(bytes.data());
-        std::memcpy(bytes.data() + 80, content.data(), content.size());
-        requestLength = static_cast<std::uint32_t>(bytes.size());
-        request.kind = kSessionStore;
-        request.data = bytes.data();
-        request.requestLength = &requestLength;
-        request.done = &done;
-        request.result = &result;
+        Prepare(path, content, false, done, result);
     }
 };
 

@@ -38,7 +38,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLocale>
-#include <QPainter>
 #include <QTimer>
 
 namespace {
@@ -56,23 +55,10 @@ constexpr int kScreenshotMessageMs = 300;
 constexpr int kScreenshotLimitMs = 15000;
 
 // The window's picture with a caption strip above it that carries the
-// window title, as a window manager would draw it (a grab has no frame, and
-// under a bare X server there is none).
+// window title, one line of the window's font high.
 QImage WithCaption(QWidget& window)
 {
-    const QImage body = window.grab().toImage();
-    const QFontMetrics metrics(window.font());
-    const int captionHeight = metrics.height() + 8;
-    QImage out(body.width(), body.height() + captionHeight, QImage::Format_ARGB32);
-    out.fill(window.palette().color(QPalette::Window));
-    QPainter painter(&out);
-    painter.fillRect(0, 0, body.width(), captionHeight, window.palette().color(QPalette::Highlight));
-    painter.setPen(window.palette().color(QPalette::HighlightedText));
-    painter.setFont(window.font());
-    painter.drawText(QRect(6, 0, body.width() - 12, captionHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                     window.windowTitle());
-    painter.drawImage(0, captionHeight, body);
-    return out;
+    return WithCaptionStrip(window, window.grab().toImage(), QFontMetrics(window.font()).height() + 8);
 }
 
 // In screenshot mode nothing may wait for a user: each message is shown for

@@ -56,25 +56,23 @@ QList<QWidget*> OpenWindows(const QWidget& frame)
     return dialogs + menus;
 }
 
-// The dialog's picture below a caption strip of the frame's height that
-// carries its title.
-QImage WithDialogCaption(const QWidget& dialog, const QImage& body, int captionHeight)
+} // namespace
+
+QImage WithCaptionStrip(const QWidget& window, const QImage& body, int captionHeight)
 {
     if (captionHeight <= 0)
         return body;
     QImage out(body.width(), body.height() + captionHeight, QImage::Format_ARGB32);
-    out.fill(dialog.palette().color(QPalette::Window));
+    out.fill(window.palette().color(QPalette::Window));
     QPainter painter(&out);
-    painter.fillRect(0, 0, body.width(), captionHeight, dialog.palette().color(QPalette::Highlight));
-    painter.setPen(dialog.palette().color(QPalette::HighlightedText));
-    painter.setFont(dialog.font());
+    painter.fillRect(0, 0, body.width(), captionHeight, window.palette().color(QPalette::Highlight));
+    painter.setPen(window.palette().color(QPalette::HighlightedText));
+    painter.setFont(window.font());
     painter.drawText(QRect(6, 0, body.width() - 12, captionHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                     dialog.windowTitle());
+                     window.windowTitle());
     painter.drawImage(0, captionHeight, body);
     return out;
 }
-
-} // namespace
 
 CScreenshotScene::CScreenshotScene()
     : mPageOption(QStringLiteral("page"),
@@ -236,7 +234,7 @@ QImage CScreenshotScene::Compose(const QImage& framePicture, const CMainFrame& f
         QImage picture = w->grab().toImage();
         // A dialog gets the caption a window manager would draw, as the frame did.
         if (qobject_cast<QDialog*>(w)) {
-            picture = WithDialogCaption(*w, picture, strip);
+            picture = WithCaptionStrip(*w, picture, strip);
             at.ry() -= strip;
         }
         canvas = canvas.united(QRect(at, picture.size()));

@@ -20,6 +20,12 @@ namespace kestrel {
 
 class CMainFrame;
 
+// A window's picture below a caption strip captionHeight high that carries
+// its title, as a window manager would draw it (a grab has no frame, and
+// under a bare X server there is none); the picture itself for a height of
+// 0 or less.
+[[nodiscard]] QImage WithCaptionStrip(const QWidget& window, const QImage& body, int captionHeight);
+
 class CScreenshotScene
 {
 public:

@@ -127,7 +127,7 @@ std::string CViewerApp::Text(int section, int entry) const
 
 std::string CViewerApp::Text(const CatalogEntry& entry) const
 {
-    return kestrel::CatalogText(*mCatalog, entry.section, entry.entry);
+    return kestrel::CatalogText(*mCatalog, entry);
 }
 
 bool CViewerApp::StartUp()

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kestrel {
@@ -43,6 +44,12 @@ struct CatalogRange
     [[nodiscard]] constexpr bool Holds(int entry) const { return entry >= first && entry <= last; }
     [[nodiscard]] constexpr CatalogEntry At(int index) const { return {section, first + index, shape}; }
 };
+
+// CatalogText for a named entry.
+[[nodiscard]] inline std::string CatalogText(const CMessageCatalog& catalog, const CatalogEntry& entry)
+{
+    return CatalogText(catalog, entry.section, entry.entry);
+}
 
 // ---- [MessageMessages]
 // The catalog's answer for an entry beyond its section.

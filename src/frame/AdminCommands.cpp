@@ -39,11 +39,6 @@ constexpr std::string_view kRightDelLogs = "del_logs";
 constexpr std::string_view kRightDelFonts = "del_fonts";
 constexpr std::string_view kRightSetTimeDate = "set_timedate";
 
-std::string TextOf(const CMessageCatalog& catalog, const CatalogEntry& entry)
-{
-    return CatalogText(catalog, entry.section, entry.entry);
-}
-
 } // namespace
 
 std::string_view AdminCommandPrompt(int id)
@@ -58,15 +53,15 @@ std::string AdminCommandText(const CMessageCatalog& catalog, int id)
 {
     switch (id) {
     case kIdCmdTestPage:
-        return TextOf(catalog, kAdminTestPage) + std::string(kTestPageRun);
+        return CatalogText(catalog, kAdminTestPage) + std::string(kTestPageRun);
     case kIdCmdDiagnostics:
-        return TextOf(catalog, kAdminDiagnostics) + TextOf(catalog, kAdminDiagnosticsRun);
+        return CatalogText(catalog, kAdminDiagnostics) + CatalogText(catalog, kAdminDiagnosticsRun);
     case kIdCmdPrintAccounting:
-        return TextOf(catalog, kAdminPrintAccounting) + std::string(kAccountingReportRun);
+        return CatalogText(catalog, kAdminPrintAccounting) + std::string(kAccountingReportRun);
     case kIdCmdDeleteJobs:
-        return TextOf(catalog, kAdminDeleteJobsForms);
+        return CatalogText(catalog, kAdminDeleteJobsForms);
     case kIdCmdDeleteLogs:
-        return TextOf(catalog, kAdminDeleteLogs);
+        return CatalogText(catalog, kAdminDeleteLogs);
     case kIdCmdDeleteFonts:
         return std::string(kDeleteFontsText);
     default:
@@ -113,14 +108,9 @@ bool CAdminCommands::HoldsEither(std::string_view right, std::string_view fallba
     return Holds(right) || Holds(fallback);
 }
 
-std::string CAdminCommands::Text(int section, int entry) const
+void CAdminCommands::Tell(const CatalogEntry& entry)
 {
-    return CatalogText(mHost.CommandCatalog(), section, entry);
-}
-
-void CAdminCommands::Tell(int section, int entry)
-{
-    mPrompts.ShowMessage(Text(section, entry));
+    mPrompts.ShowMessage(CatalogText(mHost.CommandCatalog(), entry));
 }
 
 bool CAdminCommands::IsEnabled(int id) const
@@ -305,7 +295,7 @@ void CAdminCommands::DeleteJobsAndForms()
     if (mEngine.CommandSendPending())
         return;
     if (mHost.CopierPauseBits() == 0) {
-        Tell(kAdminDeleteNeedsPause.section, kAdminDeleteNeedsPause.entry);
+        Tell(kAdminDeleteNeedsPause);
         return;
     }
     // The list empties at once, before the server has acted; the next fetch
@@ -342,7 +332,7 @@ void CAdminCommands::RunLogOn(std::string_view text)
     (void)LoadRights(text, mHost.RightsTable());
     (void)LoadPasswords(text, mHost.PasswordTable());
     CLogonDialog dialog(mHost.PasswordTable(), mPrompts,
-                        TextOf(mHost.CommandCatalog(), kRightsWrongPassword));
+                        CatalogText(mHost.CommandCatalog(), kRightsWrongPassword));
     if (mDialogs.RunModal(dialog) != kIdOk)
         return;
     const std::int32_t level = dialog.Level();
@@ -379,13 +369,13 @@ void CAdminCommands::ConfigurationFetchFailed(int option)
     if (option != kConfigPasswords)
         return;
     RestoreServerTables();
-    Tell(kAdminConfigNotSent.section, kAdminConfigNotSent.entry);
+    Tell(kAdminConfigNotSent);
 }
 
 void CAdminCommands::ConfigurationSendFailed(std::uint16_t /*result*/)
 {
     RestoreServerTables();
-    Tell(kAdminConfigNotSent.section, kAdminConfigNotSent.entry);
+    Tell(kAdminConfigNotSent);
 }
 
 void CAdminCommands::SaveAccounting(std::string_view downloaded)

@@ -32,6 +32,7 @@ class IAppSettings;
 class IFileSaver;
 class Prompts;
 struct AccountingSettings;
+struct CatalogEntry;
 struct ConsoleDateTimeFormats;
 
 // One command: its id and the prompt the status bar shows while it is
@@ -157,8 +158,7 @@ private:
     [[nodiscard]] bool Connected() const;
     [[nodiscard]] bool Holds(std::string_view right) const;
     [[nodiscard]] bool HoldsEither(std::string_view right, std::string_view fallback) const;
-    [[nodiscard]] std::string Text(int section, int entry) const;
-    void Tell(int section, int entry);
+    void Tell(const CatalogEntry& entry);
     void SendCommand(int id);
     void RunLogOn(std::string_view text);
     void RunUserRights(std::string_view text);

@@ -17,7 +17,7 @@ CLinkContext::CLinkContext(const Clock& clock, DiagnosticLog& log)
 
 std::string CLinkContext::Text(const CatalogEntry& entry) const
 {
-    return mCatalog ? CatalogText(*mCatalog, entry.section, entry.entry) : std::string();
+    return mCatalog ? CatalogText(*mCatalog, entry) : std::string();
 }
 
 namespace {

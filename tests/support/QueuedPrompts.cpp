@@ -14,6 +14,15 @@ int QueuedPrompts::NextAnswer(int fallback)
     return answer;
 }
 
+std::optional<std::string> QueuedPrompts::NextFileName()
+{
+    if (mFileNames.empty())
+        return std::nullopt;
+    std::optional<std::string> name = std::move(mFileNames.front());
+    mFileNames.pop_front();
+    return name;
+}
+
 void QueuedPrompts::ShowMessage(std::string_view text)
 {
     mShown.push_back({Kind::Message, std::string(text)});
@@ -49,11 +58,7 @@ std::optional<std::string> QueuedPrompts::ChoosePrinter(std::string_view heading
 {
     mShown.push_back({Kind::PrinterChoice, std::string(heading)});
     mLastPrinters = printers;
-    if (mFileNames.empty())
-        return std::nullopt;
-    std::optional<std::string> name = std::move(mFileNames.front());
-    mFileNames.pop_front();
-    return name;
+    return NextFileName();
 }
 
 int QueuedPrompts::AskErrorOrReprint(std::string_view text)
@@ -89,11 +94,7 @@ std::optional<std::string> QueuedPrompts::ChooseSaveFile(const SaveFileChoice& c
 {
     mShown.push_back({Kind::SaveFile, choice.title});
     mLastSaveChoice = choice;
-    if (mFileNames.empty())
-        return std::nullopt;
-    std::optional<std::string> name = std::move(mFileNames.front());
-    mFileNames.pop_front();
-    return name;
+    return NextFileName();
 }
 
 std::vector<std::string> QueuedPrompts::ChooseOpenFiles(const OpenFilesChoice& choice)

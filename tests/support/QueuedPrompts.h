@@ -80,6 +80,8 @@ public:
 
 private:
     int NextAnswer(int fallback);
+    // The next save-file or printer result; none (Cancel) when none is queued.
+    std::optional<std::string> NextFileName();
 
     std::deque<int> mAnswers;
     std::deque<std::optional<std::string>> mFileNames;

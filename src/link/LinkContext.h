@@ -86,10 +86,6 @@ public:
     // Neither a status exchange nor a job list fetch is outstanding.
     [[nodiscard]] bool LinkFree() const { return !mStatusPoll.Outstanding() && !mJobListPoll.Outstanding(); }
 
-    // Whether any transfer is registered: the tick walks the registries only
-    // when one is.
-    [[nodiscard]] bool HasTransfers() const { return mLiveTransfers > 0; }
-
     // The registries of live transfers: the first free of 256 slots. When all
     // are taken the transfer goes on an overflow list that is polled after the
     // slots, so no transfer is ever left unpolled. Removing an absent object
@@ -121,7 +117,7 @@ private:
     LinkState mState = LinkState::Disconnected;
     Prompts* mPrompts = nullptr;
     const CMessageCatalog* mCatalog = nullptr;
-    std::size_t mLiveTransfers = 0;
+    std::size_t mLiveTransfers = 0; // registered transfers: the tick walks nothing while 0
     std::int32_t mBusyCount = 0;
     std::array<CFetchTransfer*, kRegistrySlots> mFetches{};
     std::array<CSendTransfer*, kRegistrySlots> mSends{};

@@ -5,39 +5,20 @@
 
 namespace kestrel {
 
-namespace {
-
-bool InRequestRing(const CSessionQueue& queue, const SessionRequest& request)
+bool RequestEnded(bool queued, bool done)
 {
-    const CRing<SessionRequest>& ring = queue.RequestRing();
-    for (std::uint16_t i = 0; i < ring.Size(); ++i)
-        if (ring.At(i) == &request)
-            return true;
-    return false;
+    return queued && done;
 }
 
-} // namespace
-
-bool RequestEnded(const CSessionQueue& queue, const SessionRequest& request, bool queued, bool done)
-{
-    if (!queued)
-        return false;
-    // A request leaves the ring only after its flag is set, or when the
-    // queue is abandoned; then it never ends by itself.
-    return done || !InRequestRing(queue, request);
-}
-
-RequestOutcome OutcomeOf(const CSessionQueue& queue, const SessionRequest& request, bool queued, bool done,
-                         std::uint16_t result)
+RequestOutcome OutcomeOf(bool queued, bool done, std::uint16_t result)
 {
     if (!queued)
         return RequestOutcome::kIdle;
-    if (done) {
-        if (result == khbReadSessionAbandoned)
-            return RequestOutcome::kAbandoned;
-        return result == khbReadSessionAllOK ? RequestOutcome::kDelivered : RequestOutcome::kFailed;
-    }
-    return InRequestRing(queue, request) ? RequestOutcome::kInFlight : RequestOutcome::kAbandoned;
+    if (!done)
+        return RequestOutcome::kInFlight;
+    if (result == khbReadSessionAbandoned)
+        return RequestOutcome::kAbandoned;
+    return result == khbReadSessionAllOK ? RequestOutcome::kDelivered : RequestOutcome::kFailed;
 }
 
 CControlFileStore::CControlFileStore(CSessionQueue& queue) : mQueue(queue) {}
@@ -68,12 +49,12 @@ QueueResult CControlFileStore::Store(std::string_view path, std::string_view con
 
 bool CControlFileStore::Ended() const
 {
-    return RequestEnded(mQueue, mSession.request, mQueued, mDone);
+    return RequestEnded(mQueued, mDone);
 }
 
 RequestOutcome CControlFileStore::Outcome() const
 {
-    return OutcomeOf(mQueue, mSession.request, mQueued, mDone, mResult);
+    return OutcomeOf(mQueued, mDone, mResult);
 }
 
 std::string_view CControlFileStore::Content() const

@@ -30,13 +30,11 @@ enum class RequestOutcome
     kAbandoned  // Session_Delete_All dropped it before it ended
 };
 
-// True once request has ended: its completion flag is set, or it was queued
-// and is no longer in the queue's request ring without having ended (the
-// queue was abandoned). An abandoned request counts as ended either way.
-[[nodiscard]] bool RequestEnded(const CSessionQueue& queue, const SessionRequest& request, bool queued,
-                                bool done);
-[[nodiscard]] RequestOutcome OutcomeOf(const CSessionQueue& queue, const SessionRequest& request, bool queued,
-                                       bool done, std::uint16_t result);
+// True once a queued request has ended: the queue sets its completion flag
+// when the session ends and when it abandons the request
+// (Session_Delete_All, ResetQueues, with khbReadSessionAbandoned).
+[[nodiscard]] bool RequestEnded(bool queued, bool done);
+[[nodiscard]] RequestOutcome OutcomeOf(bool queued, bool done, std::uint16_t result);
 
 class CControlFileStore
 {

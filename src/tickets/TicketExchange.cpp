@@ -38,12 +38,12 @@ CTicketExchange::Start CTicketExchange::RequestTicket(std::uint32_t jobNumber)
 
 bool CTicketExchange::FetchDone() const
 {
-    return RequestEnded(mQueue, mFetch.request, mFetchQueued, mFetchDone);
+    return RequestEnded(mFetchQueued, mFetchDone);
 }
 
 RequestOutcome CTicketExchange::FetchOutcome() const
 {
-    return OutcomeOf(mQueue, mFetch.request, mFetchQueued, mFetchDone, mFetchResult);
+    return OutcomeOf(mFetchQueued, mFetchDone, mFetchResult);
 }
 
 std::string CTicketExchange::TicketBody() const

@@ -31,7 +31,7 @@ SaveDialogTexts AccountingSaveDialog(const CMessageCatalog& catalog, std::int32_
 {
     const std::int32_t type = fileType >= kFileTypeText && fileType <= kFileTypeSpreadsheet ? fileType : 0;
     SaveDialogTexts texts;
-    texts.title = CatalogText(catalog, kAcctSaveTitle.section, kAcctSaveTitle.entry);
+    texts.title = CatalogText(catalog, kAcctSaveTitle);
     texts.filter =
         SaveFilter(CatalogText(catalog, kAdminSaveFilters.section, kAdminSaveFilters.first + type));
     texts.proposedName = kAccountingFileName;

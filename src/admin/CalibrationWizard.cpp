@@ -16,7 +16,7 @@ constexpr std::string_view kLineAfter = ") >> setpagedevice} if end\r\n";
 
 std::string Entry(const CMessageCatalog& catalog, const CatalogEntry& e)
 {
-    return CatalogText(catalog, e.section, e.entry);
+    return CatalogText(catalog, e);
 }
 
 bool IsTargetPage(int page)

@@ -13,11 +13,6 @@ namespace kestrel {
 
 namespace {
 
-std::string TextOf(const CMessageCatalog& catalog, const CatalogEntry& entry)
-{
-    return CatalogText(catalog, entry.section, entry.entry);
-}
-
 constexpr std::array kPasswordEdits = {kIdOldPassword, kIdNewPassword, kIdVerifyPassword};
 
 } // namespace
@@ -25,8 +20,8 @@ constexpr std::array kPasswordEdits = {kIdOldPassword, kIdNewPassword, kIdVerify
 CChangePasswordDialog::CChangePasswordDialog(CPasswordTable& passwords, std::int32_t level,
                                              const CMessageCatalog& catalog, Prompts& prompts)
     : mPasswords(passwords), mLevel(level), mCatalog(catalog), mPrompts(prompts),
-      mOperatorName(TextOf(catalog, kRightsOperatorName)),
-      mAdministratorName(TextOf(catalog, kRightsAdministratorName))
+      mOperatorName(CatalogText(catalog, kRightsOperatorName)),
+      mAdministratorName(CatalogText(catalog, kRightsAdministratorName))
 {
 }
 
@@ -44,7 +39,7 @@ void CChangePasswordDialog::OnInitDialog(IDialogView& view)
 
 void CChangePasswordDialog::Tell(std::string_view text)
 {
-    (void)mPrompts.ShowMessageBox(TextOf(mCatalog, kMiscTitle), text, MessageButtons::Ok, MessageIcon::None);
+    (void)mPrompts.ShowMessageBox(CatalogText(mCatalog, kMiscTitle), text, MessageButtons::Ok, MessageIcon::None);
 }
 
 void CChangePasswordDialog::OnOk(IDialogView& view)
@@ -81,7 +76,7 @@ void CChangePasswordDialog::OnOk(IDialogView& view)
     WipeText(newText);
     WipeText(verify);
     if (message)
-        Tell(TextOf(mCatalog, *message));
+        Tell(CatalogText(mCatalog, *message));
     for (int id : kPasswordEdits)
         view.SetText(id, "");
     if (close)

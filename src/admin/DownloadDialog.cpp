@@ -46,7 +46,7 @@ CDownloadDialog::CDownloadDialog(CLinkContext& link, Prompts& prompts, IPrinterL
 
 std::string CDownloadDialog::Text(const CatalogEntry& entry) const
 {
-    return CatalogText(mCatalog, entry.section, entry.entry);
+    return CatalogText(mCatalog, entry);
 }
 
 std::string CDownloadDialog::OpenFilter(std::string_view pairs)

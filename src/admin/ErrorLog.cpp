@@ -48,9 +48,9 @@ std::optional<CatalogEntry> CErrorLog::SaveRefusal() const
 SaveDialogTexts CErrorLog::SaveDialog(const CMessageCatalog& catalog)
 {
     SaveDialogTexts texts;
-    texts.title = CatalogText(catalog, kAcctSaveTitle.section, kAcctSaveTitle.entry);
-    texts.filter = SaveFilter(CatalogText(catalog, kErrLogFilter.section, kErrLogFilter.entry));
-    texts.proposedName = CatalogText(catalog, kErrLogFileName.section, kErrLogFileName.entry);
+    texts.title = CatalogText(catalog, kAcctSaveTitle);
+    texts.filter = SaveFilter(CatalogText(catalog, kErrLogFilter));
+    texts.proposedName = CatalogText(catalog, kErrLogFileName);
     texts.defaultSuffix = kSaveSuffix;
     return texts;
 }
@@ -59,7 +59,7 @@ std::string CErrorLog::SaveText(const CMessageCatalog& catalog) const
 {
     std::string out;
     for (const ErrorLogColumn& column : kErrorLogColumns)
-        AppendQuotedCell(out, CatalogText(catalog, column.title.section, column.title.entry));
+        AppendQuotedCell(out, CatalogText(catalog, column.title));
     out += "\r\n";
     for (const ErrorLogRow& row : mRows) {
         for (const std::string& cell : row.cells)

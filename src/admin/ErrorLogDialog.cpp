@@ -53,7 +53,7 @@ void CErrorLogDialog::OnInitDialog(IDialogView& view)
 {
     std::vector<ListColumn> columns;
     for (const ErrorLogColumn& column : kErrorLogColumns)
-        columns.push_back(ListColumn{CatalogText(mCatalog, column.title.section, column.title.entry),
+        columns.push_back(ListColumn{CatalogText(mCatalog, column.title),
                                      column.width, AlignOf(column.alignment), false});
     view.SetColumns(kIdErrorLogList, columns);
     view.ClearItems(kIdErrorLogList);
@@ -71,7 +71,7 @@ void CErrorLogDialog::OnTick(IDialogView& view)
         return;
     CFetchTransfer& fetch = *mDownload;
     if (!fetch.Done() && !fetch.Busy() && mLink.LinkFree())
-        fetch.Fetch(0, CatalogText(mCatalog, kMiscAccountingPath.section, kMiscAccountingPath.entry));
+        fetch.Fetch(0, CatalogText(mCatalog, kMiscAccountingPath));
     if (!fetch.Done())
         return;
     mConverted = true;

@@ -17,7 +17,7 @@ namespace {
 
 std::string Entry(const CMessageCatalog& catalog, const CatalogEntry& e)
 {
-    return CatalogText(catalog, e.section, e.entry);
+    return CatalogText(catalog, e);
 }
 
 // A value put into the job header: one line, whatever it holds.

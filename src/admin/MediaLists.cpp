@@ -141,9 +141,9 @@ std::string CMediaLists::FilePath(const CMessageCatalog& catalog, int copierType
     if (copierType < 0 || copierType >= kCopierTypeFolders.Count())
         return {};
     const CatalogEntry folder = kCopierTypeFolders.At(copierType);
-    return FormatChecked(CatalogText(catalog, kMiscMediaPathFormat.section, kMiscMediaPathFormat.entry),
-                         {CatalogText(catalog, folder.section, folder.entry),
-                          CatalogText(catalog, kMiscMediaFileName.section, kMiscMediaFileName.entry)});
+    return FormatChecked(CatalogText(catalog, kMiscMediaPathFormat),
+                         {CatalogText(catalog, folder),
+                          CatalogText(catalog, kMiscMediaFileName)});
 }
 
 } // namespace kestrel

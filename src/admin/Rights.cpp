@@ -96,7 +96,7 @@ bool HasRight(const CRightsTable& table, std::string_view name, std::int32_t lev
 std::vector<CatalogRight> CatalogRights(const CMessageCatalog& catalog)
 {
     std::vector<CatalogRight> rights;
-    const std::string countText = CatalogText(catalog, kRightsCount.section, kRightsCount.entry);
+    const std::string countText = CatalogText(catalog, kRightsCount);
     long count = 0;
     if (std::sscanf(countText.c_str(), "%ld", &count) != 1 || count <= 0)
         return rights;
@@ -104,7 +104,7 @@ std::vector<CatalogRight> CatalogRights(const CMessageCatalog& catalog)
         count = kMaxCatalogRights;
     for (int i = 0; i < count; ++i) {
         const CatalogEntry e = RightsListEntry(i);
-        const std::string text = CatalogText(catalog, e.section, e.entry);
+        const std::string text = CatalogText(catalog, e);
         const std::size_t comma = text.find(',');
         if (comma == std::string::npos || comma == 0)
             continue;

@@ -26,7 +26,7 @@ void CSetTimeDialog::OnOk(IDialogView& view)
         view.EndDialog(kIdOk);
         return;
     }
-    (void)mPrompts.ShowMessageBox(CatalogText(mCatalog, kMiscTitle.section, kMiscTitle.entry),
+    (void)mPrompts.ShowMessageBox(CatalogText(mCatalog, kMiscTitle),
                                   CatalogText(mCatalog, failed->section, failed->entry), MessageButtons::Ok,
                                   MessageIcon::None);
 }

@@ -22,9 +22,9 @@ std::optional<CatalogEntry> CTimeDateEntry::Ok(std::string_view dateText, std::s
 
 std::string SetTimeCommandText(const CMessageCatalog& catalog, std::time_t value)
 {
-    std::string text = CatalogText(catalog, kAdminSetTimePrefix.section, kAdminSetTimePrefix.entry);
+    std::string text = CatalogText(catalog, kAdminSetTimePrefix);
     text += std::to_string(static_cast<long long>(value));
-    text += CatalogText(catalog, kAdminSetTimeSuffix.section, kAdminSetTimeSuffix.entry);
+    text += CatalogText(catalog, kAdminSetTimeSuffix);
     return text;
 }
 

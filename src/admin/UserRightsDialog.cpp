@@ -8,19 +8,14 @@ namespace kestrel {
 
 namespace {
 
-std::string TextOf(const CMessageCatalog& catalog, const CatalogEntry& entry)
-{
-    return CatalogText(catalog, entry.section, entry.entry);
-}
-
 // The list's state column runs to the list's right edge.
 constexpr int kStateColumnWidth = 50;
 
 } // namespace
 
 CUserRightsDialog::CUserRightsDialog(CRightsTable& working, const CMessageCatalog& catalog)
-    : mWorking(working), mRights(CatalogRights(catalog)), mOperatorName(TextOf(catalog, kRightsOperatorName)),
-      mHeld(TextOf(catalog, kRightsHeld)), mNotHeld(TextOf(catalog, kRightsNotHeld))
+    : mWorking(working), mRights(CatalogRights(catalog)), mOperatorName(CatalogText(catalog, kRightsOperatorName)),
+      mHeld(CatalogText(catalog, kRightsHeld)), mNotHeld(CatalogText(catalog, kRightsNotHeld))
 {
 }
 

@@ -69,7 +69,7 @@ std::string JobActionContent(const CMessageCatalog& catalog, JobAction action, s
                              bool moveToPrintQueue)
 {
     const CatalogEntry word = JobActionWord(action);
-    return JobActionContent(action, CatalogText(catalog, word.section, word.entry), jobNumber,
+    return JobActionContent(action, CatalogText(catalog, word), jobNumber,
                             moveToPrintQueue);
 }
 

@@ -15,7 +15,7 @@ std::vector<DetailsLine> BuildDetailsLines(const SheetJob& job, const CReprintOp
     std::vector<DetailsLine> lines;
     if (options.SectionNames().empty())
         return lines;
-    const auto text = [&catalog](const CatalogEntry& e) { return CatalogText(catalog, e.section, e.entry); };
+    const auto text = [&catalog](const CatalogEntry& e) { return CatalogText(catalog, e); };
     const auto add = [&lines](std::string t, std::uint32_t colour) {
         DetailsLine line;
         line.text = std::move(t);

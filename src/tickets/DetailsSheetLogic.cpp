@@ -43,7 +43,7 @@ void CDetailsSheetLogic::OnTick(IDialogView& view)
         Finish(view);
         return;
     case CDetailsSheetSteps::StepResult::kSendFailed:
-        mPrompts.ShowMessage(CatalogText(mCatalog, kReprintNotSent.section, kReprintNotSent.entry));
+        mPrompts.ShowMessage(CatalogText(mCatalog, kReprintNotSent));
         Finish(view);
         return;
     }
@@ -65,7 +65,7 @@ void CDetailsSheetLogic::OnOk(IDialogView& view)
     case CDetailsSheetSteps::OkResult::kTooLong:
         // Nothing went out: the operator may shorten the options and try
         // again.
-        mPrompts.ShowMessage(CatalogText(mCatalog, kReprintTooLong.section, kReprintTooLong.entry));
+        mPrompts.ShowMessage(CatalogText(mCatalog, kReprintTooLong));
         view.Enable(kIdOk, true);
         return;
     }

@@ -310,7 +310,7 @@ std::string CCopierStatus::PaperName(std::uint32_t code) const
 
 std::string CCopierStatus::Catalog(const CatalogEntry& entry) const
 {
-    return CatalogText(mCatalog, entry.section, entry.entry);
+    return CatalogText(mCatalog, entry);
 }
 
 } // namespace kestrel

@@ -65,7 +65,7 @@ CJobListPage::~CJobListPage()
 void CJobListPage::LoadTexts()
 {
     const CMessageCatalog& catalog = mHost.Catalog();
-    auto text = [&](const CatalogEntry& e) { return CatalogText(catalog, e.section, e.entry); };
+    auto text = [&](const CatalogEntry& e) { return CatalogText(catalog, e); };
     mTexts = JobListTexts::FromCatalog(catalog);
     const std::array<CatalogEntry, kJobListColumns> headings = {kMiscColJobName, kMiscColQueue, kJobColStatus,
                                                                 kMiscColDate,    kMiscColTime,  kJobColSize,

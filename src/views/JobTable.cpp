@@ -170,7 +170,7 @@ CJobTable::CJobTable(const CMessageCatalog& catalog)
 {
     for (std::size_t i = 0; i < kStateNames; ++i) {
         const CatalogEntry e = kJobTableStateNames.At(static_cast<int>(i));
-        mStateNames[i] = CatalogText(catalog, e.section, e.entry);
+        mStateNames[i] = CatalogText(catalog, e);
     }
 }
 
@@ -270,7 +270,7 @@ std::optional<PrintingJobInfo> CJobTable::FindPrintingJob() const
 JobListTexts JobListTexts::FromCatalog(const CMessageCatalog& catalog)
 {
     JobListTexts t;
-    auto text = [&](const CatalogEntry& e) { return CatalogText(catalog, e.section, e.entry); };
+    auto text = [&](const CatalogEntry& e) { return CatalogText(catalog, e); };
     for (int i = 0; i < 8; ++i) {
         t.stateNames[static_cast<std::size_t>(i)].Assign(text(kJobStateNames.At(i)));
         t.errorStateNames[static_cast<std::size_t>(i)].Assign(text(kJobErrorNames.At(i)));

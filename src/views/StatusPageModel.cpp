@@ -185,8 +185,8 @@ void CStatusPageModel::UpdateTexts(const CCopierStatus& status)
     SetText(kTxStatusLine, pause + (pause.empty() ? "" : ", ") + status.Text(kSlotState));
 
     // One line a tray: name, colon, tab, paper, tab, loaded or empty.
-    const std::string loaded = CatalogText(mCatalog, kMiscTrayLoaded.section, kMiscTrayLoaded.entry);
-    const std::string empty = CatalogText(mCatalog, kMiscTrayEmpty.section, kMiscTrayEmpty.entry);
+    const std::string loaded = CatalogText(mCatalog, kMiscTrayLoaded);
+    const std::string empty = CatalogText(mCatalog, kMiscTrayEmpty);
     std::string trays;
     for (std::size_t i = 0; i < status.trayCount(); ++i)
         trays += status.TrayName(status.trayCode(i)) + ":\t" + status.PaperName(status.trayPaper(i)) + "\t" +
@@ -194,7 +194,7 @@ void CStatusPageModel::UpdateTexts(const CCopierStatus& status)
     SetText(kTxModel, status.Text(kSlotModel) + "\n\n" + trays);
 
     auto format = [this](const CatalogEntry& e, std::initializer_list<FormatArg> args) {
-        return FormatChecked(CatalogText(mCatalog, e.section, e.entry), args);
+        return FormatChecked(CatalogText(mCatalog, e), args);
     };
     SetText(kTxJobStorage, format(kMiscJobStorageFormat, {status.Text(kSlotJobStorage)}));
     // The printing job box shows only while the job being printed has a page figure.
@@ -263,7 +263,7 @@ void CStatusPageModel::BeepIfError(bool beepOnError, IAlert& alert)
     alert.Beep();
     if (mAnnouncedState != mCurrentStateBits) {
         mAnnouncedState = mCurrentStateBits;
-        alert.Notify(CatalogText(mCatalog, kMiscTitle.section, kMiscTitle.entry), mStateText);
+        alert.Notify(CatalogText(mCatalog, kMiscTitle), mStateText);
     }
 }
 

@@ -311,7 +311,7 @@ void CViewerApp::FrameStep(std::optional<int> page)
     mAdmin.AdminStep();
     if (mAdmin.MediaRevision() != mMediaRevision) {
         mMediaRevision = mAdmin.MediaRevision();
-        (void)mMediaLists.LoadFetched(std::string(CMediaLists::kMarker) + mAdmin.MediaText());
+        (void)mMediaLists.LoadFetched(mAdmin.MediaFile());
     }
     UpdatePanes();
 }
@@ -593,11 +593,6 @@ void CViewerApp::StatusRecordPort::SetFetchedJobListGeneration(std::int32_t gene
 {
     if (mApp.mCopierStatus)
         mApp.mCopierStatus->fetchedJobListGeneration = generation;
-}
-
-std::string CViewerApp::CatalogText(int section, int entry) const
-{
-    return Text(section, entry);
 }
 
 } // namespace kestrel

@@ -291,7 +291,6 @@ private:
     void SaveAccounting(std::string_view downloaded) override;
     [[nodiscard]] std::string MakeControlFileName() override;
     [[nodiscard]] std::uint32_t CopierType() const override;
-    [[nodiscard]] std::string CatalogText(int section, int entry) const override;
     // IStatusPageHost
     [[nodiscard]] bool BeepOnError() const override { return beepOnError != 0; }
     [[nodiscard]] IAlert* Alert() override { return mPorts.alert; }

@@ -1,9 +1,9 @@
 // The administration session engine (see AdminEngine.h).
 #include "frame/AdminEngine.h"
 
+#include "admin/MediaLists.h"
 #include "admin/Passwords.h"
 #include "base/CatalogEntries.h"
-#include "base/CheckedFormat.h"
 #include "base/DiagnosticLog.h"
 #include "base/DialogIds.h"
 #include "base/DialogView.h"
@@ -18,15 +18,7 @@ namespace kestrel {
 
 namespace {
 
-// What precedes the content of a fetched server file.
-constexpr std::string_view kBeginDataMarker = "%%BeginData:";
-// The copier type entries of the media path start here.
-constexpr int kFirstCopierTypeEntry = 101;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 } // namespace
 
@@ -147,11 +139,8 @@ void CAdminEngine::ActOn(int option, std::string text)
 {
     if (option == kConfigMedia) {
         // Only a text that begins with the marker carries media lists.
-        if (text.compare(0, kBeginDataMarker.size(), kBeginDataMarker) == 0) {
-            std::size_t at = kBeginDataMarker.size();
-            while (at < text.size() && IsBlank(text[at]))
-                ++at;
-            mMediaText = text.substr(at);
+        if (text.starts_with(CMediaLists::kMarker)) {
+            mMediaFile = std::move(text);
             ++mMediaRevision;
         }
         return;
@@ -169,13 +158,9 @@ void CAdminEngine::StartMediaFetchWhenDue()
 {
     if (mConfigFetch || !mConfigLoaded || !mLink.ServerAnswering() || !mLink.LinkFree())
         return;
-    const std::string folder = mHost.CatalogText(
-        kSecCopierTypes, kFirstCopierTypeEntry + static_cast<int>(mHost.CopierType() & 0x0F));
-    const std::string file = mHost.CatalogText(kMiscMediaFileName.section, kMiscMediaFileName.entry);
     const std::string path =
-        FormatChecked(mHost.CatalogText(kMiscMediaPathFormat.section, kMiscMediaPathFormat.entry),
-                      {folder.c_str(), file.c_str()});
-    mMediaText.clear();
+        CMediaLists::FilePath(mHost.Catalog(), static_cast<int>(mHost.CopierType() & 0x0F));
+    mMediaFile.clear();
     mConfigLoaded = false;
     StartConfigFetch(kConfigMedia, path);
 }
@@ -256,7 +241,7 @@ void CAdminEngine::StepCommandSend()
     mLink.LowerBusy();
     if (result != khbReadSessionAllOK) {
         mLink.Log().LogLine("MainFrame:: mSendPSPtr->mSendError != khbReadSessionAllOK");
-        mPrompts.ShowMessage(mHost.CatalogText(kAdminCommandNotSent.section, kAdminCommandNotSent.entry));
+        mPrompts.ShowMessage(CatalogText(mHost.Catalog(), kAdminCommandNotSent));
     }
 }
 
@@ -278,7 +263,7 @@ void CAdminEngine::StepAccountingDownload()
         return;
     CFetchTransfer& fetch = *mAccountingFetch;
     if (!fetch.Done() && !fetch.Busy() && mLink.LinkFree())
-        fetch.Fetch(0, mHost.CatalogText(kMiscAccountingPath.section, kMiscAccountingPath.entry));
+        fetch.Fetch(0, CatalogText(mHost.Catalog(), kMiscAccountingPath));
     if (!fetch.Done())
         return;
     if (mAccountingWait) {
@@ -293,7 +278,7 @@ void CAdminEngine::StepAccountingDownload()
     mLink.LowerBusy();
     mAccountingPending = false;
     if (downloaded.empty()) {
-        mPrompts.ShowMessage(mHost.CatalogText(kAdminAccountingEmpty.section, kAdminAccountingEmpty.entry));
+        mPrompts.ShowMessage(CatalogText(mHost.Catalog(), kAdminAccountingEmpty));
         return;
     }
     mAccountingSaved = true;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "admin/CommandSlot.h"
+#include "base/MessageCatalog.h"
 
 #include <array>
 #include <cstdint>
@@ -67,8 +68,8 @@ public:
     [[nodiscard]] virtual std::string MakeControlFileName() = 0;
     // The copier type code of the last status reply (for the media path).
     [[nodiscard]] virtual std::uint32_t CopierType() const = 0;
-    // A catalog text by section and entry, the empty text when absent.
-    [[nodiscard]] virtual std::string CatalogText(int section, int entry) const = 0;
+    // The console's catalog: the engine's texts and the media file's path.
+    [[nodiscard]] virtual const CMessageCatalog& Catalog() const = 0;
 };
 
 class CAdminEngine final : public ICommandSlot
@@ -141,10 +142,11 @@ public:
     [[nodiscard]] const std::string& ConfigurationText() const { return mConfigText; }
     // Set by a successful option 0 load; cleared when the media fetch starts.
     [[nodiscard]] bool ConfigurationLoaded() const { return mConfigLoaded; }
-    // The calibration media text: what followed "%%BeginData:" in the media file.
-    [[nodiscard]] const std::string& MediaText() const { return mMediaText; }
-    // Counts the media files that arrived with the marker, so the
-    // calibration media lists are read again after each.
+    // The last media file that arrived with its "%%BeginData:" marker, as
+    // fetched (the calibration media lists read it).
+    [[nodiscard]] const std::string& MediaFile() const { return mMediaFile; }
+    // Counts those files, so the calibration media lists are read again
+    // after each.
     [[nodiscard]] std::uint64_t MediaRevision() const { return mMediaRevision; }
     [[nodiscard]] bool ConfigFetchPending() const { return mConfigFetch != nullptr; }
     [[nodiscard]] int ConfigFetchOption() const { return mConfigOption; }
@@ -171,7 +173,7 @@ private:
     int mConfigOption = 0;
     bool mConfigLoaded = false;
     std::string mConfigText;
-    std::string mMediaText;
+    std::string mMediaFile;
     std::uint64_t mMediaRevision = 0;
 
     // The frame's wait window and cursor while a configuration fetch runs.

@@ -81,7 +81,7 @@ TEST_F(ConsoleConnect, ChoosingTheServerConnectsAndLoadsItsConfiguration)
     c->app.Tick();
     EXPECT_EQ(c->shell.frame.title, "Tq80 Training   \\\\127.0.0.1\\tq80" + std::string(10, ' '));
     // Once answering, the calibration media file of the copier's type follows.
-    ASSERT_TRUE(TickUntil(*c, [&] { return !c->app.Admin().MediaText().empty(); }));
+    ASSERT_TRUE(TickUntil(*c, [&] { return !c->app.Admin().MediaFile().empty(); }));
     EXPECT_FALSE(c->app.Admin().ConfigurationLoaded());
     EXPECT_TRUE(c->prompts.messages.empty());
     EXPECT_EQ(c->app.AccessLevel(), kAccessUser);

@@ -5,6 +5,8 @@
 // never reaches printf.
 #include "base/CheckedFormat.h"
 
+#include "base/AsciiText.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -36,16 +38,11 @@ struct Piece
     ConvClass cls = ConvClass::Signed;
 };
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Reads a run of digits at pos; false when it passes kMaxField.
 bool ReadNumber(std::string_view f, std::size_t& pos, int& value)
 {
     value = 0;
-    while (pos < f.size() && IsDigit(f[pos])) {
+    while (pos < f.size() && IsAsciiDigit(f[pos])) {
         value = value * 10 + (f[pos] - '0');
         if (value > kMaxField)
             return false;
@@ -84,7 +81,7 @@ bool Split(std::string_view f, std::vector<Piece>& pieces)
         p.isConversion = true;
         while (pos < f.size() && std::string_view("-+ #0").find(f[pos]) != std::string_view::npos)
             p.flags += f[pos++];
-        if (pos < f.size() && IsDigit(f[pos]) && !ReadNumber(f, pos, p.width))
+        if (pos < f.size() && IsAsciiDigit(f[pos]) && !ReadNumber(f, pos, p.width))
             return false;
         if (pos < f.size() && f[pos] == '.') {
             ++pos;

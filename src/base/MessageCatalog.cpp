@@ -54,11 +54,6 @@ bool IsLineBreak(char c)
 {
     return c == '\r' || c == '\n' || c == '\x1a';
 }
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // The entry text after "=": backslash escapes resolved.
 std::string Unescape(std::string_view raw)
 {
@@ -204,14 +199,14 @@ void CMessageCatalog::ParseLine(std::string_view line, int& section)
         section = name.size() > kMaxSectionName ? -1 : SectionByName(name);
         return;
     }
-    if (!IsDigit(first))
+    if (!IsAsciiDigit(first))
         return;
     if (section < 0)
         return;
     // The entry number is 16-bit; a longer number cannot name a slot, so it
     // is held at 65535 (and refused) rather than wrapped onto a small entry.
     unsigned number = 0;
-    for (std::size_t p = 0; p < line.size() && IsDigit(line[p]); ++p)
+    for (std::size_t p = 0; p < line.size() && IsAsciiDigit(line[p]); ++p)
         number = std::min(number * 10 + static_cast<unsigned>(line[p] - '0'), 65535u);
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos)

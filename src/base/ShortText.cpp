@@ -89,16 +89,13 @@ std::int32_t CShortText::ToNumber() const
     std::size_t p = 0;
     while (p < t.size() && IsAsciiSpace(t[p]))
         ++p;
-    bool negative = false;
-    if (p < t.size() && (t[p] == '+' || t[p] == '-'))
-        negative = t[p++] == '-';
-    constexpr long long kLimit = static_cast<long long>(std::numeric_limits<std::int32_t>::max()) + 1;
-    long long value = 0;
-    for (; p < t.size() && t[p] >= '0' && t[p] <= '9'; ++p)
-        value = std::min(value * 10 + (t[p] - '0'), kLimit);
-    if (negative)
+    // Held to the 32-bit range, as atoi is on most systems.
+    const AsciiInteger n = ScanAsciiInteger(t.substr(p), 10);
+    constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
+    const auto value = static_cast<long long>(std::min(n.magnitude, kLimit));
+    if (n.negative)
         return static_cast<std::int32_t>(-value);
-    return static_cast<std::int32_t>(std::min(value, kLimit - 1));
+    return static_cast<std::int32_t>(std::min(value, static_cast<long long>(kLimit - 1)));
 }
 
 int CShortText::Compare(const CShortText& a, const CShortText& b)

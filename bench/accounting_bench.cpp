@@ -29,14 +29,7 @@ constexpr std::size_t kFileSize = 512000;
 
 ConsoleDateTimeFormats UsFormats()
 {
-    LocaleDateTimeInfo info;
-    info.shortDatePattern = "M/d/yy";
-    info.timePattern = "h:mm:ss tt";
-    info.abbreviatedMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    info.amMarker = "AM";
-    info.pmMarker = "PM";
-    return BuildDateTimeFormats(info);
+    return BuildDateTimeFormats(EnglishUsLocale());
 }
 
 // A month of a busy print server: jobs arrive in bursts (a download of

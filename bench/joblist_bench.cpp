@@ -67,14 +67,7 @@ struct Fixture
         ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
         ::tzset();
         catalog.LoadFile(KESTREL_CATALOG_PATH);
-        LocaleDateTimeInfo locale;
-        locale.shortDatePattern = "M/d/yy";
-        locale.timePattern = "h:mm:ss tt";
-        locale.abbreviatedMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-        locale.amMarker = "AM";
-        locale.pmMarker = "PM";
-        formats = BuildDateTimeFormats(locale);
+        formats = BuildDateTimeFormats(EnglishUsLocale());
         // The Operator sees every job (the rights of a typical site).
         InitRightsDefaults(rights, catalog);
         for (const char* r : {"view_pq_others", "view_hq_others", "view_pq_noown", "view_hq_noown",

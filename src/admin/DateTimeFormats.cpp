@@ -412,6 +412,17 @@ bool Combine(std::tm fields, int isdstBefore, std::time_t& value)
 
 } // namespace
 
+LocaleDateTimeInfo EnglishUsLocale()
+{
+    LocaleDateTimeInfo l;
+    l.shortDatePattern = "M/d/yy";
+    l.timePattern = "h:mm:ss tt";
+    l.abbreviatedMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    l.amMarker = "AM";
+    l.pmMarker = "PM";
+    return l;
+}
+
 ConsoleDateTimeFormats BuildDateTimeFormats(const LocaleDateTimeInfo& locale)
 {
     ConsoleDateTimeFormats f;

@@ -54,6 +54,11 @@ struct ConsoleDateTimeFormats
 inline constexpr std::time_t kEarliestTimeValue = 0;
 inline constexpr std::time_t kLatestTimeValue = 2147483647;
 
+// The patterns, month names and markers of English (United States): the
+// console's own when the platform names no locale, and the fixed locale of
+// figures and tests that must not depend on the machine's.
+[[nodiscard]] LocaleDateTimeInfo EnglishUsLocale();
+
 // Builds the five items from the locale's two patterns.
 [[nodiscard]] ConsoleDateTimeFormats BuildDateTimeFormats(const LocaleDateTimeInfo& locale);
 

@@ -61,14 +61,7 @@ std::vector<PaperSource> PaperSourcesOf(const CCopierStatus& status)
 
 LocaleDateTimeInfo AppPorts::DefaultLocale()
 {
-    LocaleDateTimeInfo l;
-    l.shortDatePattern = "M/d/yy";
-    l.timePattern = "h:mm:ss tt";
-    l.abbreviatedMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    l.amMarker = "AM";
-    l.pmMarker = "PM";
-    return l;
+    return EnglishUsLocale();
 }
 
 CViewerApp::CViewerApp(const Clock& clock, const AppPorts& ports)

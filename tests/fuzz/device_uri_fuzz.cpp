@@ -4,6 +4,7 @@
 // character; and the password a URI carries in its user information never
 // shows, unless the rest of the URI (or the default port 9100) spells it.
 #include "FuzzCheck.h"
+#include "base/AsciiText.h"
 #include "platform/CupsPrinterList.h"
 
 #include <cstddef>
@@ -19,24 +20,13 @@ bool IsSchemeChar(char c)
            c == '-' || c == '.';
 }
 
-int Hex(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Every well-formed %XX decoded, anything else kept.
 std::string Decoded(std::string_view s)
 {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
-            out += static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
+        if (s[i] == '%' && i + 2 < s.size() && kestrel::HexDigitValue(s[i + 1]) >= 0 && kestrel::HexDigitValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(kestrel::HexDigitValue(s[i + 1]) * 16 + kestrel::HexDigitValue(s[i + 2]));
             i += 2;
         } else {
             out += s[i];

@@ -23,14 +23,7 @@ using namespace kestrel;
 const ConsoleDateTimeFormats& Formats()
 {
     static const ConsoleDateTimeFormats formats = [] {
-        LocaleDateTimeInfo locale;
-        locale.shortDatePattern = "M/d/yy";
-        locale.timePattern = "h:mm:ss tt";
-        locale.abbreviatedMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-        locale.amMarker = "AM";
-        locale.pmMarker = "PM";
-        return BuildDateTimeFormats(locale);
+        return BuildDateTimeFormats(EnglishUsLocale());
     }();
     return formats;
 }

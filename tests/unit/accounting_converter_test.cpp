@@ -15,14 +15,7 @@ using test::ZoneScope;
 
 ConsoleDateTimeFormats UsFormats()
 {
-    LocaleDateTimeInfo info;
-    info.shortDatePattern = "M/d/yy";
-    info.timePattern = "h:mm:ss tt";
-    info.abbreviatedMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    info.amMarker = "AM";
-    info.pmMarker = "PM";
-    return BuildDateTimeFormats(info);
+    return BuildDateTimeFormats(EnglishUsLocale());
 }
 
 const std::string& kHead = test::kAccountingHead;

@@ -345,14 +345,7 @@ TEST_F(ChangePassword, ALevelWithoutAStoredPasswordOnlyEmptiesTheEdits)
 TEST_F(AdminDialogs, SetTimeOpensOnNowAndTellsWhichTextCannotBeRead)
 {
     test::ZoneScope zone("UTC0");
-    LocaleDateTimeInfo locale;
-    locale.shortDatePattern = "M/d/yy";
-    locale.timePattern = "h:mm:ss tt";
-    locale.abbreviatedMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    locale.amMarker = "AM";
-    locale.pmMarker = "PM";
-    const ConsoleDateTimeFormats formats = BuildDateTimeFormats(locale);
+    const ConsoleDateTimeFormats formats = BuildDateTimeFormats(EnglishUsLocale());
     const std::time_t now = 1700000000; // 14 November 2023, 22:13:20 UTC
     CSetTimeDialog dialog(formats, now, catalog, prompts);
     FakeDialogView view(&dialog);
